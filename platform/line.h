@@ -1,0 +1,43 @@
+// A line to the caller for the POSIX serial kit: a serial device, a socket
+// speaking telnet, or standard input/output. The POSIX platform's nine kit
+// operations forward to the open LineKit.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vantra {
+
+class LineKit {
+ public:
+  virtual ~LineKit() = default;
+  virtual int16_t CharsWaiting() = 0;
+  virtual int16_t ReadChar() = 0;           // 0 at once when none waits
+  virtual int16_t WriteChar(uint8_t b) = 0;  // may gather until Flush
+  virtual void WriteString(const std::string& bytes) = 0;
+  virtual void FlushOutput() = 0;           // hand gathered bytes to the line
+  virtual int16_t CarrierLost() = 0;
+  virtual void SetDTR(int16_t on) = 0;
+  virtual void FlushInput() = 0;
+  virtual void Close() = 0;                 // put the line back as it was
+  // A descriptor the idle wait can poll for input, or -1.
+  virtual int PollFd() const = 0;
+  // True when the caller uses standard input/output (no local console then).
+  virtual bool UsesStdio() const { return false; }
+};
+
+// Opens the line for a port as the kit's settings say (environment
+// variables VANTRA_COM<n>, VANTRA_LINE; DOOR32.SYS handle via
+// SetDoor32Handle). nullptr when the port cannot be driven; `error` says why.
+std::unique_ptr<LineKit> OpenLine(int16_t port, int16_t data_bits, int16_t parity, int32_t baud,
+                                  int16_t flow, std::string& error);
+
+// The line named by DOOR32.SYS: comm type (1 serial, 2 telnet) and handle.
+void SetDoor32Handle(int comm_type, int handle);
+
+// True when the settings say the caller is on standard input/output, so the
+// platform must not take the terminal for the sysop's console.
+bool LineSettingsUseStdio();
+
+}  // namespace vantra

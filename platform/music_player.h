@@ -1,0 +1,24 @@
+// The PC music notation (the BASIC PLAY language), played through the
+// platform's speaker Tone(): notes A-G with # + -, lengths 1-64 and dots,
+// L, O0-O6, < >, T32-T255, P, N0-N84, MN ML MS, MF MB. Invalid notation is
+// played as far as it makes sense and skipped where it does not.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vantra {
+
+struct Note {
+  int freq_hz;          // 0 = rest
+  double milliseconds;  // sounding time
+};
+
+// The tones (and rests, freq 0) a music string stands for, in order. The
+// silent part of a note that is not played legato comes as its own rest.
+std::vector<Note> ParseMusic(const std::string& music);
+
+// Plays a music string on the current platform's speaker.
+void PlayMusicString(const std::string& music);
+
+}  // namespace vantra

@@ -1,0 +1,105 @@
+// The one seam between the door library and the machine below it.
+//
+// Everything the library needs from the PC and DOS comes through the
+// abstract Platform: the time of day, the local keyboard, the hardware
+// cursor and video mode, the speaker, the nine operations of the serial kit,
+// the command interpreter, the break handler, random numbers, program end and
+// an idle wait. Text-mode video memory is not behind a virtual call: it is
+// the plain buffer of video.h, which every platform shares, so that the
+// interpreter writes cells directly.
+//
+// main() installs the POSIX platform (posix.h); tests and door authors
+// install the scripted one (scripted.h). Nothing in this folder includes any
+// header of the library.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vantra {
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // --- DOS clock: the time of day, hours 0-23, minutes, seconds, hundredths.
+  virtual void GetTime(int16_t& hours, int16_t& minutes, int16_t& seconds,
+                       int16_t& hundredths) = 0;
+
+  // --- Local keyboard.
+  // A waiting key without waiting: "" when none, one byte for an ordinary
+  // key, or NUL followed by the PC scan code for an extended key.
+  virtual std::string ReadLocalKey() = 0;
+  // True when a local key waits (the key is not taken).
+  virtual bool LocalKeyWaiting() = 0;
+
+  // --- Video BIOS services that are not plain memory.
+  // Place the hardware cursor (1-based row and column, page 0).
+  virtual void SetHardwareCursor(int row, int col) = 0;
+  virtual void ShowHardwareCursor(bool visible) = 0;
+  // Value read from an I/O port; only the CRT status port (base + 6) is
+  // asked for. Bit 0 is 1 during retrace. Must toggle, or callers that
+  // wait for a retrace would wait for ever.
+  virtual uint8_t ReadPort(uint16_t port) = 0;
+
+  // --- Speaker. A tone of freq_hz for the given milliseconds; freq_hz 0 is
+  // a rest. Returns when the tone is over (it takes its real time).
+  virtual void Tone(int freq_hz, double milliseconds) = 0;
+
+  // --- The serial kit (nine operations). While closed, nothing is touched:
+  // writes send nothing, CharsWaiting and CarrierLost report 0, ReadChar 0.
+  virtual int16_t ComOpen(int16_t port, int16_t& irq, int16_t data_bits, int16_t parity,
+                          int32_t baud, int16_t flow, int16_t mode) = 0;
+  virtual void ComClose() = 0;
+  virtual int16_t ComCharsWaiting() = 0;
+  virtual int16_t ComReadChar() = 0;
+  virtual int16_t ComWriteChar(uint8_t byte) = 0;
+  virtual void ComWriteString(const std::string& bytes) = 0;
+  virtual int16_t ComCarrierLost() = 0;
+  virtual void ComSetDTR(int16_t on) = 0;
+  virtual void ComFlushInput() = 0;
+  // End of one output call of the door (one SendRaw). A kit that gathers
+  // bytes hands them to the line here; nothing may stay behind after it.
+  virtual void ComFlushOutput() {}
+
+  // --- Command interpreter: run the sysop's shell interactively on the
+  // local console and return when the sysop leaves it.
+  virtual void RunShell() = 0;
+
+  // --- Break handler: Ctrl-C / Ctrl-Break do nothing from now on.
+  virtual void IgnoreBreak() = 0;
+
+  // --- Random numbers: uniform in [0, 1).
+  virtual void SeedRandom(uint32_t seed) = 0;
+  virtual double Random() = 0;
+
+  // --- Program end. Puts the machine back as it was and ends the program
+  // (the scripted platform throws ProgramEnded instead).
+  [[noreturn]] virtual void EndProgram(int status) = 0;
+
+  // --- Idle wait: block until a local key or a received byte may be
+  // there, or at most max_ms milliseconds have passed. Called by every
+  // input loop after a round that found nothing, so a waiting door costs
+  // no CPU. Also the moment the local console is brought up to date.
+  virtual void IdleWait(int max_ms) = 0;
+
+  // --- Plain console output, outside the door's output path: start-up
+  // failures and the local screen clears before a session ends.
+  virtual void ConsoleClear() = 0;
+  virtual void ConsolePrint(const std::string& line) = 0;
+
+  // Bring the sysop's console up to date with video memory now (long
+  // output calls this now and then; IdleWait does it too).
+  virtual void Present() {}
+
+  // Something happened that ends the session from outside (hang-up signal
+  // from the BBS): key input treats it as a lost carrier.
+  virtual bool HangupRequested() { return false; }
+};
+
+// The process-wide current platform. main() or a test fixture installs it;
+// the library reaches the machine only through it.
+Platform& CurrentPlatform();
+void InstallPlatform(Platform* platform);
+
+}  // namespace vantra

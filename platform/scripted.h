@@ -1,0 +1,178 @@
+// The scripted platform: a whole machine under the control of a test.
+//
+// A door's tests install it instead of the real one: the clock is set and
+// advanced by the test, local keys and the caller's bytes are queued,
+// the carrier is a switch, every byte the kit transmits is kept, tones,
+// shell starts and console output are recorded, and video memory is read
+// back as rows of text and attributes. Ending the program throws
+// ProgramEnded, which the test catches after ExitDoor has done its work.
+//
+// Time passes only when the test says so or when the library waits idle:
+// each IdleWait advances the clock by its max_ms (capped by the next
+// scheduled event). When nothing is queued and more idle time than the idle
+// budget has passed since the last delivery, IdleWait throws ScriptStalled,
+// so a door that waits for input the script never gives fails the test with
+// a message instead of hanging.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vantra {
+
+struct ProgramEnded {
+  int status;
+};
+
+struct ScriptStalled : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct RecordedTone {
+  int freq_hz;
+  double milliseconds;
+};
+
+struct ComOpenCall {
+  int16_t port, irq, data_bits, parity;
+  int32_t baud;
+  int16_t flow, mode;
+};
+
+class ScriptedPlatform : public Platform {
+ public:
+  ScriptedPlatform();
+
+  // Everything back to its start: 12:00:00.00, empty queues, carrier on,
+  // kit closed, video memory blank, nothing recorded.
+  void Reset();
+
+  // --- Clock.
+  void SetTime(int hours, int minutes, int seconds, int hundredths = 0);
+  void Advance(double seconds);
+  // Hundredths since midnight, 0 .. 8639999.
+  int64_t NowHundredths() const { return now_; }
+  // Simulated idle time allowed with nothing queued before ScriptStalled
+  // (default 10 seconds).
+  void SetIdleBudget(double seconds) { idle_budget_ = int64_t(seconds * 100); }
+
+  // --- Input.
+  void QueueLocalKey(const std::string& key);  // "a", or "\0D"s for F10
+  void QueueLocalKeys(const std::vector<std::string>& keys);
+  void QueueCallerBytes(const std::string& bytes);
+  // Run `action` once the clock has advanced by `seconds` from now.
+  void At(double seconds, std::function<void()> action);
+  // Run `action` at the start of the n-th IdleWait from now (1 = the next).
+  void AtIdleWait(int n, std::function<void()> action);
+  void SetCarrier(bool present) { carrier_ = present; }
+  size_t LocalKeysQueued() const { return local_keys_.size(); }
+  size_t CallerBytesQueued() const { return caller_bytes_.size(); }
+  int IdleWaits() const { return idle_waits_; }
+
+  // --- What went out.
+  const std::string& Sent() const { return sent_; }
+  std::string TakeSent();  // returns and clears
+  void ClearSent() { sent_.clear(); }
+  bool ComIsOpen() const { return open_; }
+  const std::vector<ComOpenCall>& ComOpens() const { return opens_; }
+  int ComCloses() const { return closes_; }
+  const std::vector<int16_t>& DtrChanges() const { return dtr_; }
+  int ComFlushes() const { return flushes_; }
+  // Bytes discarded by ComFlushInput.
+  const std::string& Flushed() const { return flushed_; }
+
+  // --- The local screen.
+  // Row r (1..25) of page 0 as its 80 character bytes.
+  std::string Row(int r) const;
+  // Row r with trailing blanks removed.
+  std::string RowTrim(int r) const;
+  std::vector<std::string> Screen() const;
+  uint8_t Attr(int r, int c) const;
+  int CursorRowShown() const { return cursor_row_; }
+  int CursorColShown() const { return cursor_col_; }
+  bool CursorVisible() const { return cursor_visible_; }
+
+  // --- Other records.
+  const std::vector<RecordedTone>& Tones() const { return tones_; }
+  int ShellRuns() const { return shells_; }
+  // Called inside RunShell (a test can look at the screen there).
+  void OnShell(std::function<void()> action) { on_shell_ = std::move(action); }
+  const std::vector<std::string>& ConsoleLines() const { return console_lines_; }
+  int ConsoleClears() const { return console_clears_; }
+  bool BreakIgnored() const { return break_ignored_; }
+  void SetRandomValues(std::vector<double> values) { randoms_ = std::move(values); next_random_ = 0; }
+  void SetStatusPortStuck(bool stuck) { port_stuck_ = stuck; }
+
+  // --- Platform.
+  void GetTime(int16_t& hours, int16_t& minutes, int16_t& seconds, int16_t& hundredths) override;
+  std::string ReadLocalKey() override;
+  bool LocalKeyWaiting() override;
+  void SetHardwareCursor(int row, int col) override;
+  void ShowHardwareCursor(bool visible) override { cursor_visible_ = visible; }
+  uint8_t ReadPort(uint16_t port) override;
+  void Tone(int freq_hz, double milliseconds) override;
+  int16_t ComOpen(int16_t port, int16_t& irq, int16_t data_bits, int16_t parity, int32_t baud,
+                  int16_t flow, int16_t mode) override;
+  void ComClose() override;
+  int16_t ComCharsWaiting() override;
+  int16_t ComReadChar() override;
+  int16_t ComWriteChar(uint8_t byte) override;
+  void ComWriteString(const std::string& bytes) override;
+  int16_t ComCarrierLost() override;
+  void ComSetDTR(int16_t on) override;
+  void ComFlushInput() override;
+  void RunShell() override;
+  void IgnoreBreak() override { break_ignored_ = true; }
+  void SeedRandom(uint32_t seed) override;
+  double Random() override;
+  [[noreturn]] void EndProgram(int status) override;
+  void IdleWait(int max_ms) override;
+  void ConsoleClear() override;
+  void ConsolePrint(const std::string& line) override;
+
+ private:
+  struct Timed {
+    int64_t due;  // absolute hundredths, not wrapped
+    std::function<void()> action;
+  };
+  void RunDue();
+
+  int64_t now_ = 0;        // hundredths since midnight, wrapped
+  int64_t elapsed_ = 0;    // hundredths since Reset, never wrapped
+  int64_t last_delivery_ = 0;
+  int64_t idle_budget_ = 1000;
+  std::deque<std::string> local_keys_;
+  std::deque<uint8_t> caller_bytes_;
+  std::vector<Timed> timed_;
+  std::vector<std::pair<int, std::function<void()>>> at_waits_;
+  int idle_waits_ = 0;
+  bool carrier_ = true;
+  bool open_ = false;
+  std::string sent_;
+  std::string flushed_;
+  std::vector<ComOpenCall> opens_;
+  int closes_ = 0;
+  int flushes_ = 0;
+  std::vector<int16_t> dtr_;
+  int cursor_row_ = 1, cursor_col_ = 1;
+  bool cursor_visible_ = true;
+  std::vector<RecordedTone> tones_;
+  int shells_ = 0;
+  std::function<void()> on_shell_;
+  std::vector<std::string> console_lines_;
+  int console_clears_ = 0;
+  bool break_ignored_ = false;
+  std::vector<double> randoms_;
+  size_t next_random_ = 0;
+  uint32_t seed_ = 1;
+  uint8_t port_value_ = 0;
+  bool port_stuck_ = false;
+};
+
+}  // namespace vantra

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need when it is missing (Debian).
+set -euo pipefail
+need=()
+[ -f /usr/include/libtelnet.h ] || need+=(libtelnet-dev)
+if [ "${1:-}" = "--tests" ]; then
+  command -v tmux >/dev/null || need+=(tmux)
+  command -v socat >/dev/null || need+=(socat)
+  command -v telnet >/dev/null || need+=(telnet)
+  [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+fi
+command -v cmake >/dev/null || need+=(cmake)
+command -v g++ >/dev/null || need+=(g++)
+if [ ${#need[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >/dev/null
+fi

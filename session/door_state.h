@@ -1,0 +1,83 @@
+// The session record, DoorState, and the local interpreter's own state,
+// DriverState: the two static records every part of the library works on.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vantra {
+
+struct DoorState {
+  // The caller.
+  std::string UserName;
+  std::string UserLocation;
+  std::string BaudRate;
+  int16_t ComPort = 0;       // 1..4 = COM1..COM4; 0 = no serial port
+  int16_t GraphicsMode = 0;  // 0 plain text, 1 ANSI, 2 AVATAR
+  int16_t TimeLeft = 0;      // whole minutes
+  int32_t SecurityLevel = 0;
+  int16_t NodeNumber = 0;
+
+  // Configuration and drop file.
+  int16_t DropFileType = 0;  // 1 DORINFOn.DEF .. 5 PCBOARD.SYS, 6 DOOR32.SYS; 0 none
+  std::string DropFilePath;
+  std::vector<std::string> DropFileLines;  // element k = line k; element 0 unused
+  std::array<uint8_t, 128> PcbRecord{};
+  std::string BbsName;
+  std::string SysopName;
+  int16_t StatusColor = 0;
+  int16_t ChatFrameColor = 0;
+  int16_t ChatTitleColor = 0;
+  int16_t ChatTextColor = 0;
+  // How the text drop file ended its lines when read: true CR LF, false LF
+  // only. The write-back uses the same.
+  bool DropFileCrLf = true;
+  // The drop file's name on disk as found at start-up ("" for none).
+  std::string DropFileDiskName;
+
+  // Time accounting: whole seconds since midnight.
+  int32_t LastActivity = 0;
+  int32_t MinuteMark = 0;
+
+  // Local screen, kept by the interpreter.
+  int16_t CursorCol = 0, CursorRow = 0;
+  int16_t WindowLeft = 0, WindowTop = 0, WindowRight = 0, WindowBottom = 0;
+  int16_t SavedCursorCol = 0, SavedCursorRow = 0;
+  std::array<int16_t, 8> AnsiColorMap{};
+  int16_t CurrentAttr = 0;
+  int16_t VideoSegment = 0;
+  int16_t MonoDisplay = 0;
+
+  // Kept by ChangeColor.
+  int16_t LastForeground = 0, LastBackground = 0;
+};
+
+struct DriverState {
+  int16_t SeqState = 0;  // 0 normal, 1 opened, 2 collecting
+  int16_t SeqKind = 0;   // 0 none, 1 ESC, 2 ^V
+  int16_t ParamValue = 0;
+  bool ParamPending = false;
+  std::array<int16_t, 5> Params{};
+  int16_t ParamCount = 0;
+  bool InsertMode = false;
+  bool MusicMode = false;
+  std::string MusicText;
+  // AVATAR side.
+  bool RepeatArgsPending = false;
+  int16_t ArgsExpected = 0;
+  int16_t AvatarCommand = 0;
+  int16_t PatternBytesLeft = 0;
+  std::string PatternText;
+  int16_t PatternCount = 0;
+};
+
+// The one session record and the one interpreter state of the process.
+extern DoorState Door;
+extern DriverState Driver;
+
+// Both records back to their start values (all zero, empty strings).
+void ResetDoorState();
+
+}  // namespace vantra

@@ -1,0 +1,31 @@
+// The door's file operations: FileExists and the three opens, over numbered
+// handles of the file layer, with DOS names resolved on the POSIX disk.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vantra {
+
+// -1 when a file of that name exists (wildcards ? and * allowed), else 0.
+// A name whose last "." directly follows "\" or "/" gives 0 at once.
+int16_t FileExists(const std::string& name);
+
+// File numbers are small positive integers; -1 means not found.
+int16_t OpenInputFile(const std::string& name);   // line reading
+int16_t OpenBinaryFile(const std::string& name);  // byte access, not truncated
+int16_t OpenOutputFile(const std::string& name);  // created or emptied, line writing
+
+// Operations on an open file number.
+bool FileAtEnd(int16_t file);
+// Next line without its end (CR LF, LF, or a lone CR before the end).
+// `crlf` (optional) reports whether the line ended in CR LF.
+std::string ReadLine(int16_t file, bool* crlf = nullptr);
+void WriteLine(int16_t file, const std::string& line);  // line then CR LF
+int64_t FileLength(int16_t file);
+// Read up to count bytes from 1-based position; returns what was read.
+std::string ReadBytes(int16_t file, int64_t position, int64_t count);
+bool WriteBytes(int16_t file, int64_t position, const std::string& bytes);
+void CloseFile(int16_t file);
+
+}  // namespace vantra

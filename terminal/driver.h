@@ -1,0 +1,23 @@
+// The local ANSI/AVATAR interpreter, writing into text-mode video memory.
+#pragma once
+
+#include <cstdint>
+
+namespace vantra {
+
+void AnsiAvatarDriver(uint8_t byte);
+
+void InitLocalScreen();
+void SetTextWindow(int16_t left, int16_t top, int16_t right, int16_t bottom);
+int16_t GetVideoSegment();
+void PlaceLocalCursor();
+void ClearLocalWindow();
+void ScrollAreaUp(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t lines);
+void ScrollAreaDown(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t lines);
+void SendCursorReport();
+
+// The character byte shown at (row, col) of the local screen (0 outside it);
+// the chat's word wrap reads the screen back with it.
+uint8_t LocalScreenChar(int16_t row, int16_t col);
+
+}  // namespace vantra

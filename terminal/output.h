@@ -1,0 +1,12 @@
+// The one output path: every byte to the local interpreter, then the line.
+#pragma once
+
+#include <string>
+
+namespace vantra {
+
+void SendRaw(const std::string& text);
+// As SendRaw, with pipe colour codes ("|" and a colour letter) obeyed.
+void SendText(const std::string& text);
+
+}  // namespace vantra
