@@ -33,10 +33,8 @@ class Platform {
   // True when a local key waits (the key is not taken).
   virtual bool LocalKeyWaiting() = 0;
 
-  // --- Video BIOS services that are not plain memory.
-  // Place the hardware cursor (1-based row and column, page 0).
-  virtual void SetHardwareCursor(int row, int col) = 0;
-  virtual void ShowHardwareCursor(bool visible) = 0;
+  // --- Video hardware that is not plain memory (the hardware cursor lives
+  // in VideoRam, video.h, so that placing it costs no call).
   // Value read from an I/O port; only the CRT status port (base + 6) is
   // asked for. Bit 0 is 1 during retrace. Must toggle, or callers that
   // wait for a retrace would wait for ever.

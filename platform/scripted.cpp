@@ -31,8 +31,6 @@ void ScriptedPlatform::Reset() {
   closes_ = 0;
   flushes_ = 0;
   dtr_.clear();
-  cursor_row_ = cursor_col_ = 1;
-  cursor_visible_ = true;
   tones_.clear();
   shells_ = 0;
   on_shell_ = nullptr;
@@ -140,10 +138,9 @@ std::string ScriptedPlatform::ReadLocalKey() {
 
 bool ScriptedPlatform::LocalKeyWaiting() { return !local_keys_.empty(); }
 
-void ScriptedPlatform::SetHardwareCursor(int row, int col) {
-  cursor_row_ = row;
-  cursor_col_ = col;
-}
+int ScriptedPlatform::CursorRowShown() const { return Video().cursor_row; }
+int ScriptedPlatform::CursorColShown() const { return Video().cursor_col; }
+bool ScriptedPlatform::CursorVisible() const { return Video().cursor_visible; }
 
 uint8_t ScriptedPlatform::ReadPort(uint16_t) {
   if (!port_stuck_) port_value_ ^= 1;

@@ -94,9 +94,10 @@ class ScriptedPlatform : public Platform {
   std::string RowTrim(int r) const;
   std::vector<std::string> Screen() const;
   uint8_t Attr(int r, int c) const;
-  int CursorRowShown() const { return cursor_row_; }
-  int CursorColShown() const { return cursor_col_; }
-  bool CursorVisible() const { return cursor_visible_; }
+  // The hardware cursor as last placed.
+  int CursorRowShown() const;
+  int CursorColShown() const;
+  bool CursorVisible() const;
 
   // --- Other records.
   const std::vector<RecordedTone>& Tones() const { return tones_; }
@@ -113,8 +114,6 @@ class ScriptedPlatform : public Platform {
   void GetTime(int16_t& hours, int16_t& minutes, int16_t& seconds, int16_t& hundredths) override;
   std::string ReadLocalKey() override;
   bool LocalKeyWaiting() override;
-  void SetHardwareCursor(int row, int col) override;
-  void ShowHardwareCursor(bool visible) override { cursor_visible_ = visible; }
   uint8_t ReadPort(uint16_t port) override;
   void Tone(int freq_hz, double milliseconds) override;
   int16_t ComOpen(int16_t port, int16_t& irq, int16_t data_bits, int16_t parity, int32_t baud,
@@ -160,8 +159,6 @@ class ScriptedPlatform : public Platform {
   int closes_ = 0;
   int flushes_ = 0;
   std::vector<int16_t> dtr_;
-  int cursor_row_ = 1, cursor_col_ = 1;
-  bool cursor_visible_ = true;
   std::vector<RecordedTone> tones_;
   int shells_ = 0;
   std::function<void()> on_shell_;

@@ -54,6 +54,8 @@ void ResetVideo() {
   v.columns = 80;
   v.page_size = 4096;
   v.video_mode = 3;
+  v.cursor_row = v.cursor_col = 1;
+  v.cursor_visible = true;
   ++v.generation;
 }
 

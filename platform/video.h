@@ -31,6 +31,11 @@ struct VideoRam {
   uint16_t page_size = 4096;    // offset 0x4C
   uint8_t video_mode = 3;       // get-video-mode service: 3 colour text, 7 mono
 
+  // The hardware cursor (set-cursor-position service, page 0), 1-based.
+  int16_t cursor_row = 1;
+  int16_t cursor_col = 1;
+  bool cursor_visible = true;
+
   // Bumped on every change, so a console can skip a redraw cheaply.
   uint32_t generation = 0;
 };
