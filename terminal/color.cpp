@@ -1,0 +1,48 @@
+// ChangeColor: a PC colour pair (foreground 0..15, background 0..7) in the
+// caller's emulation: an ANSI SGR that resets or brightens first, or the
+// AVATAR ^V^A attribute. The last pair asked for is remembered and a repeat
+// of it sends nothing, whatever else changed the colours in between.
+#include "terminal/color.h"
+
+#include <string>
+
+#include "session/door_state.h"
+#include "session/text.h"
+#include "terminal/output.h"
+
+namespace vantra {
+
+namespace {
+
+// ANSI colour code of a PC colour (red and blue swap places); 0 outside.
+int AnsiForeground(int f) {
+  static constexpr int kCodes[8] = {30, 34, 32, 36, 31, 35, 33, 37};
+  return f >= 0 && f <= 15 ? kCodes[f & 7] : 0;
+}
+
+int AnsiBackground(int b) {
+  static constexpr int kCodes[8] = {40, 44, 42, 46, 41, 45, 43, 47};
+  return b >= 0 && b <= 7 ? kCodes[b] : 0;
+}
+
+}  // namespace
+
+void ChangeColor(int16_t foreground, int16_t background) {
+  if (foreground == Door.LastForeground && background == Door.LastBackground) return;
+  Door.LastForeground = foreground;
+  Door.LastBackground = background;
+  switch (Door.GraphicsMode) {
+    case 1:
+      SendText("\x1b[" + std::string(foreground > 7 ? "1;" : "0;") +
+               DecimalText(AnsiForeground(foreground)) + ";" +
+               DecimalText(AnsiBackground(background)) + "m");
+      break;
+    case 2:
+      SendText(std::string{'\x16', '\x01', char((background * 16 + foreground) & 0x7F)});
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace vantra

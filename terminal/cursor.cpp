@@ -1,0 +1,132 @@
+// Cursor and screen control on both sides of the session, in the caller's
+// emulation: ANSI sequences for GraphicsMode 1, AVATAR codes for 2, and for
+// plain text (0) nothing but the few operations that are only text. The
+// local interpreter performs every code it is sent, so the local cursor
+// (Door.CursorRow/Col) is taken as the caller's cursor too.
+//
+// Two choices of this implementation: a ^Y run longer than 255 goes out as
+// several ^Y codes of at most 255 each (the length is one byte), and an ANSI
+// cursor move by a negative count sends nothing (there is no such code; the
+// minus sign would be drawn as text on both screens).
+#include "terminal/cursor.h"
+
+#include <algorithm>
+
+#include "session/door_state.h"
+#include "session/serial.h"
+#include "session/text.h"
+#include "sysop/status_line.h"
+#include "terminal/color.h"
+#include "terminal/driver.h"
+#include "terminal/output.h"
+
+namespace vantra {
+
+namespace {
+
+constexpr char kEsc = '\x1b', kAvatar = '\x16', kRepeat = '\x19';
+
+// ANSI: ESC "[" final, or with the count written out unless it is 1.
+// AVATAR: the two-byte code, n times, each with its own call.
+void MoveBy(int16_t n, char ansi_final, char avatar_code) {
+  if (Door.GraphicsMode == 1) {
+    if (n < 0) return;
+    SendText(std::string{kEsc, '['} + (n == 1 ? "" : DecimalText(n)) + ansi_final);
+  } else if (Door.GraphicsMode == 2) {
+    for (int i = 0; i < n; ++i) SendText(std::string{kAvatar, avatar_code});
+  }
+}
+
+}  // namespace
+
+void PositionCursor(int16_t row, int16_t column) {
+  if (row == Door.CursorRow && column == Door.CursorCol) return;
+  if (Door.GraphicsMode == 1)
+    SendText(std::string{kEsc, '['} + DecimalText(row) + ";" + DecimalText(column) + "H");
+  else if (Door.GraphicsMode == 2)
+    SendText(std::string{kAvatar, '\x08', char(uint8_t(row)), char(uint8_t(column))});
+}
+
+void CursorUp(int16_t n) { MoveBy(n, 'A', '\x03'); }
+void CursorDown(int16_t n) { MoveBy(n, 'B', '\x04'); }
+void CursorRight(int16_t n) { MoveBy(n, 'C', '\x06'); }
+void CursorLeft(int16_t n) { MoveBy(n, 'D', '\x05'); }
+
+void ClearToEndOfLine() {
+  if (Door.GraphicsMode == 1)
+    SendText("\x1b[K");
+  else if (Door.GraphicsMode == 2)
+    SendText(std::string{kAvatar, '\x07'});
+}
+
+void ClearScreen() {
+  if (Door.GraphicsMode == 0) return;
+  SendRaw(Door.GraphicsMode == 1 ? "\x1b[2J" : "\x0c");
+  ShowStatusLine();
+}
+
+void SaveCursor() {
+  if (Door.GraphicsMode == 1) {
+    SendRaw("\x1b[s");
+  } else if (Door.GraphicsMode == 2) {
+    // AVATAR has no such code: only the local cursor is remembered.
+    Door.SavedCursorCol = Door.CursorCol;
+    Door.SavedCursorRow = Door.CursorRow;
+  }
+}
+
+void RestoreCursor() {
+  if (Door.GraphicsMode == 1) {
+    SendRaw("\x1b[u");
+  } else if (Door.GraphicsMode == 2) {
+    Door.CursorCol = Door.SavedCursorCol;
+    Door.CursorRow = Door.SavedCursorRow;
+    PlaceLocalCursor();
+    // The local side has moved already; the caller's goes straight out.
+    if (Door.ComPort != 0)
+      ComWriteString(std::string{kAvatar, '\x08', char(uint8_t(Door.CursorRow)),
+                                 char(uint8_t(Door.CursorCol))});
+  }
+}
+
+void SendRepeat(const std::string& text) {
+  if (Door.GraphicsMode != 2) {
+    SendRaw(text);
+    return;
+  }
+  if (text.empty()) return;
+  std::string codes;
+  for (std::size_t left = text.size(); left > 0;) {
+    const std::size_t run = std::min<std::size_t>(left, 255);
+    codes += {kRepeat, text[0], char(uint8_t(run))};
+    left -= run;
+  }
+  SendRaw(codes);
+}
+
+void SendBackspaces(int16_t n) {
+  for (int i = 0; i < n; ++i) SendRaw("\x08 \x08");
+}
+
+void SendNewLines(int16_t n) {
+  for (int i = 0; i < n; ++i) SendRaw("\r\n");
+}
+
+void PrintAt(int16_t row, int16_t column, const std::string& text, int16_t foreground,
+             int16_t background) {
+  ChangeColor(foreground, background);
+  PositionCursor(row, column);
+  SendText(text);
+}
+
+void PrintAtRaw(int16_t row, int16_t column, const std::string& text, int16_t foreground,
+                int16_t background) {
+  ChangeColor(foreground, background);
+  PositionCursor(row, column);
+  SendRaw(text);
+}
+
+int16_t MaxInt(int16_t a, int16_t b) { return b >= a ? b : a; }
+int16_t MinInt(int16_t a, int16_t b) { return a >= b ? b : a; }
+
+}  // namespace vantra
