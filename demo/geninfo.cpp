@@ -1,0 +1,40 @@
+// The general-information screen: the demo's own art file, looked for next
+// to where the door runs, then next to the program, then where it was
+// installed.
+#include "demo/geninfo.h"
+
+#include "demo/style.h"
+#include "platform/files.h"
+#include "session/door_state.h"
+#include "session/files.h"
+#include "terminal/file_display.h"
+
+#ifndef VXDEMO_ART_DIR
+#define VXDEMO_ART_DIR ""
+#endif
+
+namespace vantra {
+
+std::string GenInfoPrefix() {
+  if (FileExists("GENINFO.*") == -1) return "";
+  std::string program_dir = ProgramDirectory();
+  if (!program_dir.empty() && FileExists(program_dir + "GENINFO.*") == -1) return program_dir;
+  std::string art_dir = VXDEMO_ART_DIR;
+  if (!art_dir.empty() && art_dir.back() != '/') art_dir += '/';
+  return art_dir;
+}
+
+void GeneralInfo() {
+  std::string prefix = GenInfoPrefix();
+  // The display routines put the extension on only when the name has no
+  // "." at all, so a directory such as build.v2/ needs it spelt out.
+  bool dotted = prefix.find('.') != std::string::npos;
+  if (Door.GraphicsMode == 1) {
+    DisplayAnsiFile(prefix + (dotted ? "GENINFO.ANS" : "GENINFO"));
+  } else if (Door.GraphicsMode == 2) {
+    DisplayAvatarFile(prefix + (dotted ? "GENINFO.AVT" : "GENINFO"));
+  }
+  StandardPrompt();
+}
+
+}  // namespace vantra
