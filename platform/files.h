@@ -16,8 +16,12 @@ namespace vantra {
 
 // The path on disk of an existing file or directory named `dos_name`, or ""
 // when there is none. The last component may hold the wildcards ? and *;
-// the first match in directory order wins.
+// an exact spelling wins, else the first match in name order.
 std::string ResolveExisting(const std::string& dos_name);
+
+// As ResolveExisting, but only a file (anything but a directory) matches,
+// as a DOS directory search for files finds no directories.
+std::string ResolveExistingFile(const std::string& dos_name);
 
 // The path on disk at which a file named `dos_name` is (or would be
 // created): existing components resolved as above, a missing last component

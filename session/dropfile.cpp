@@ -1,0 +1,99 @@
+// Reading the drop file at start-up and writing it back at the end.
+//
+// A text drop file is held line by line (element k = line k) so the
+// write-back can reproduce every line the door does not own. The file is
+// written back in the line ends it was read with: CR LF, or LF only when
+// its lines ended in LF only (native Linux BBSes write those). The new
+// contents replace the old file in one step, so a write that fails leaves
+// the BBS the old file whole.
+//
+// A file shorter than its format is read as if the missing lines were
+// empty; at write-back it keeps its own number of lines, and grows only as
+// far as the last line the door writes back.
+#include "session/dropfile.h"
+
+#include "platform/files.h"
+#include "session/door_state.h"
+#include "session/dropfile_pcboard.h"
+#include "session/dropfile_text.h"
+#include "session/files.h"
+#include "session/text.h"
+
+namespace vantra {
+
+namespace {
+
+std::string ReadTextDropFile(const std::string& name) {
+  int16_t file = OpenInputFile(name);
+  if (file == -1) return name + " not found...";
+  Door.DropFileLines.assign(1, "");
+  bool any_crlf = false;
+  while (!FileAtEnd(file)) {
+    bool crlf = false;
+    Door.DropFileLines.push_back(ReadLine(file, &crlf));
+    any_crlf = any_crlf || crlf;
+  }
+  CloseFile(file);
+  // More than one line means the first one ended in a line end; LF only
+  // when none of them was CR LF. A single line keeps the DOS default.
+  Door.DropFileCrLf = any_crlf || Door.DropFileLines.size() <= 2;
+  return TakeTextFields(Door.DropFileType, name);
+}
+
+// Where the write-back goes: the file found at start-up, else the file of
+// that name now, else a new file of that name.
+std::string WriteBackPath() {
+  if (!Door.DropFileDiskName.empty()) return Door.DropFileDiskName;
+  std::string name = DropFileName();
+  std::string existing = ResolveExistingFile(name);
+  return existing.empty() ? ResolveForCreate(name) : existing;
+}
+
+std::string WriteBackText(const std::string& path) {
+  int16_t type = Door.DropFileType;
+  if (Door.DropFileLines.empty()) Door.DropFileLines.assign(1, "");
+  PutWriteBackValues(type);
+  const char* end = Door.DropFileCrLf ? "\r\n" : "\n";
+  std::string data;
+  for (size_t k = 1; k < Door.DropFileLines.size(); ++k) {
+    data += Door.DropFileLines[k];
+    data += end;
+  }
+  std::string error;
+  if (!FsReplaceFile(path, data, error)) return "cannot write back " + path + ": " + error;
+  return "";
+}
+
+}  // namespace
+
+std::string DropFileName() {
+  switch (Door.DropFileType) {
+    case 1: return Door.DropFilePath + "DORINFO" + DecimalText(Door.NodeNumber) + ".DEF";
+    case 2: return Door.DropFilePath + "DOOR.SYS";
+    case 3: return Door.DropFilePath + "CALLINFO.BBS";
+    case 4: return Door.DropFilePath + "CHAIN.TXT";
+    case 5: return Door.DropFilePath + "PCBOARD.SYS";
+    case 6: return Door.DropFilePath + "DOOR32.SYS";
+    default: return "";
+  }
+}
+
+std::string ReadDropFile() {
+  std::string name = DropFileName();
+  if (name.empty())
+    return "drop-file type " + DecimalText(Door.DropFileType) + " is not one of 1 to 6";
+  Door.DropFileDiskName.clear();
+  std::string message = Door.DropFileType == 5 ? ReadPcboard(name) : ReadTextDropFile(name);
+  if (message.empty()) Door.DropFileDiskName = ResolveExistingFile(name);
+  return message;
+}
+
+std::string WriteBackDropFile() {
+  int16_t type = Door.DropFileType;
+  if (type < 1 || type > 6) return "";
+  std::string path = WriteBackPath();
+  if (path.empty()) return "cannot write back " + DropFileName() + ": its directory is gone";
+  return type == 5 ? WriteBackPcboard(path) : WriteBackText(path);
+}
+
+}  // namespace vantra
