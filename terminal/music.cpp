@@ -22,10 +22,10 @@ namespace vantra {
 
 namespace {
 
-// Seconds from `start` to now on the seconds-since-midnight clock. The clock
-// restarts at midnight (and reads 86400 and a little during the first
-// second of the day, so it drops either at midnight or one second later);
-// a negative difference therefore means the day turned over.
+// Seconds from `start` to now on the seconds-since-midnight clock. The
+// clock reads 86400 and a little during the first second of the day and
+// drops to 1 after it; a negative difference therefore means the day turned
+// over, whichever side of that second the wait began on.
 float SecondsSince(float start) {
   float elapsed = ClockSeconds() - start;
   if (elapsed < 0) elapsed += 86400.0f;
@@ -35,15 +35,6 @@ float SecondsSince(float start) {
 bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() &&
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// One second, or less when a key is pressed at the local keyboard. The key
-// is not taken: it reaches the door's next key input.
-void PauseForLocalKey(float seconds) {
-  float start = ClockSeconds();
-  while (!CurrentPlatform().LocalKeyWaiting() && SecondsSince(start) < seconds) {
-    CurrentPlatform().IdleWait(10);
-  }
 }
 
 }  // namespace
@@ -61,8 +52,14 @@ int16_t DetectTerminal() {
   ComFlushInput();
   ClearScreen();
   ComWriteString(kProbe);
-  PauseForLocalKey(1.0f);
 
+  // First a pause of one second that a local key ends early (the key stays
+  // for the door's next read), then 1.1 seconds for the answer to come in.
+  // The answer is taken in during the pause already: an idle wait returns
+  // at once while received bytes lie unread, so a pause that left them in
+  // the buffer would spin. A complete answer ends the wait there and then;
+  // only the tail of the answer is compared, so the result is the same.
+  bool pausing = true;
   float start = ClockSeconds();
   std::string answer;
   for (;;) {
@@ -70,13 +67,19 @@ int16_t DetectTerminal() {
     if (ComCharsWaiting() > 0) {
       answer.push_back(char(ComReadChar()));
       got = true;
+      if (EndsWith(answer, kAnsiAnswer)) return 1;
+      if (EndsWith(answer, kAvatarAnswer)) return 2;
+      // Keep the string short however much noise arrives.
+      if (answer.size() > 64) answer.erase(0, answer.size() - kAvatarAnswer.size());
     }
-    if (EndsWith(answer, kAnsiAnswer)) return 1;
-    if (EndsWith(answer, kAvatarAnswer)) return 2;
-    if (SecondsSince(start) >= 1.1f) return 0;
-    // Only the tail of the answer matters; keep the string short however
-    // much noise arrives.
-    if (answer.size() > 64) answer.erase(0, answer.size() - 16);
+    if (pausing) {
+      if (CurrentPlatform().LocalKeyWaiting() || SecondsSince(start) >= 1.0f) {
+        pausing = false;
+        start = ClockSeconds();
+      }
+    } else if (SecondsSince(start) >= 1.1f) {
+      return 0;
+    }
     if (!got) CurrentPlatform().IdleWait(10);
   }
 }
