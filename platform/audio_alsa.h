@@ -1,0 +1,29 @@
+// Sound through the ALSA default device, when the build has ALSA.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vantra {
+
+class AlsaOutput {
+ public:
+  AlsaOutput() = default;
+  AlsaOutput(const AlsaOutput&) = delete;
+  AlsaOutput& operator=(const AlsaOutput&) = delete;
+  ~AlsaOutput() { Close(); }
+
+  // Opens the default playback device for 16-bit mono; false when there is
+  // none (or the build has no ALSA). Prints nothing.
+  bool Open(int sample_rate);
+  bool IsOpen() const { return pcm_ != nullptr; }
+  // Plays the samples; blocks while the device's buffer is full.
+  void Write(const int16_t* samples, size_t count);
+  // Lets what is buffered play out, then closes.
+  void Close();
+
+ private:
+  void* pcm_ = nullptr;
+};
+
+}  // namespace vantra

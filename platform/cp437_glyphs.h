@@ -1,0 +1,22 @@
+// The glyphs of code page 437 as the PC's text mode draws them, in Unicode.
+//
+// Every byte 0..255 has a printable glyph here, the control bytes 0..31 and
+// 127 included (0 and 255 are blanks), so a cell shown through this table
+// can never reach a terminal as a control character. The library's own
+// CP437 conversions are built on these two functions.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace vantra {
+
+// The UTF-8 text of the glyph of `byte`.
+std::string_view Cp437GlyphUtf8(uint8_t byte);
+
+// The byte whose glyph is `code_point`, or -1 when no byte has it.
+// Printable ASCII maps to itself; a code point below 32 or 127 has no
+// glyph of its own and gives -1.
+int Cp437ByteOf(uint32_t code_point);
+
+}  // namespace vantra
