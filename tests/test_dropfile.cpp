@@ -1,0 +1,470 @@
+// Drop files: each format read into DoorState from a file as a BBS writes
+// it, and written back after the session changed the caller's time, level
+// and graphics mode.
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "fixture.h"
+#include "session/dropfile.h"
+
+namespace vantra::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Put(const std::string& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+// A text file of `count` lines "L1", "L2", ... with some lines replaced.
+std::string Lines(int count, const std::map<int, std::string>& set, const char* end = "\r\n") {
+  std::string out;
+  for (int k = 1; k <= count; ++k) {
+    auto it = set.find(k);
+    out += (it != set.end() ? it->second : "L" + std::to_string(k)) + end;
+  }
+  return out;
+}
+
+std::vector<std::string> SplitLines(const std::string& data, const std::string& end) {
+  std::vector<std::string> out{""};
+  size_t at = 0;
+  while (at < data.size()) {
+    size_t e = data.find(end, at);
+    out.push_back(data.substr(at, e - at));
+    at = e + end.size();
+  }
+  return out;
+}
+
+class DropFileTest : public DoorTest {
+ protected:
+  // Puts `data` into the test directory under `disk_name` and reads it as
+  // drop-file type `type`.
+  std::string Load(int16_t type, const std::string& disk_name, const std::string& data,
+                   int16_t node = 1) {
+    Put(TempDir() + disk_name, data);
+    path_ = TempDir() + disk_name;
+    Door.DropFilePath = TempDir();
+    Door.DropFileType = type;
+    Door.NodeNumber = node;
+    return ReadDropFile();
+  }
+  std::string Fixture(const std::string& name) {
+    return Slurp(std::string(VANTRA_TEST_DATA) + "/dropfiles/" + name);
+  }
+  std::string OnDisk() { return Slurp(path_); }
+  std::string path_;
+};
+
+struct Caller {
+  int16_t type;
+  const char* file;
+  std::string name, location, baud;
+  int16_t port, graphics, minutes;
+  int32_t level;
+  int16_t node;
+};
+
+TEST_F(DropFileTest, EachFormatFeedsTheSessionFields) {
+  const Caller cases[] = {
+      {1, "DORINFO1.DEF", "JONAS PEREGRINE", "ASHFORD, KY", "19200", 1, 1, 90, 50, 1},
+      {2, "DOOR.SYS", "Jonas Peregrine", "Ashford, KY", "38400", 2, 1, 90, 50, 1},
+      {3, "CALLINFO.BBS", "JONAS PEREGRINE", "ASHFORD, KY", "3", 2, 1, 90, 50, 1},
+      {4, "CHAIN.TXT", "Jonas Peregrine", "N/A", "38400", 2, 1, 90, 50, 1},
+      {6, "door32.sys", "Jonas Peregrine", "N/A", "115200", 1, 1, 90, 50, 2},
+  };
+  for (const auto& c : cases) {
+    ResetDoorState();
+    // Names on disk may be in any case; the door asks in capitals.
+    ASSERT_EQ(Load(c.type, c.file, Fixture(c.file)), "") << c.file;
+    EXPECT_EQ(Door.UserName, c.name) << c.file;
+    EXPECT_EQ(Door.UserLocation, c.location) << c.file;
+    EXPECT_EQ(Door.BaudRate, c.baud) << c.file;
+    EXPECT_EQ(Door.ComPort, c.port) << c.file;
+    EXPECT_EQ(Door.GraphicsMode, c.graphics) << c.file;
+    EXPECT_EQ(Door.TimeLeft, c.minutes) << c.file;
+    EXPECT_EQ(Door.SecurityLevel, c.level) << c.file;
+    EXPECT_EQ(Door.DropFileDiskName, path_) << c.file;
+    // Only DOOR32.SYS carries the node; the others keep the configuration's.
+    EXPECT_EQ(Door.NodeNumber, c.node) << c.file;
+  }
+}
+
+TEST_F(DropFileTest, FieldRulesOfTheTextFormats) {
+  auto port = [] { return int32_t(Door.ComPort); };
+  auto graphics = [] { return int32_t(Door.GraphicsMode); };
+  auto minutes = [] { return int32_t(Door.TimeLeft); };
+  auto level = [] { return Door.SecurityLevel; };
+  struct Rule {
+    int16_t type;
+    std::map<int, std::string> set;
+    int32_t (*field)();
+    int32_t expect;
+  } rules[] = {
+      {1, {{4, "COM0"}}, port, 0},
+      {1, {{4, "COM2"}}, port, 2},
+      {1, {{10, "2"}}, graphics, 2},
+      {1, {{12, "99999"}}, minutes, 32767},  // saturates
+      {1, {{11, "3000000000"}}, level, 2147483647},
+      {1, {{11, "40.5"}}, level, 40},  // rounded, halves to even
+      {2, {{1, "COM2:"}}, port, 2},
+      {2, {{1, "COM0:"}}, port, 0},
+      {2, {{1, "COM1"}}, port, 1},  // a writer that drops the colon
+      {2, {{20, "GR"}}, graphics, 1},
+      {2, {{20, "NG"}}, graphics, 0},
+      {2, {{20, "7E"}}, graphics, 0},
+      {2, {{20, "gr"}}, graphics, 0},  // exact match only
+      {2, {{19, "-5"}}, minutes, -5},
+      {3, {{28, "REMOTE"}, {29, "2"}}, port, 2},
+      {3, {{28, "REMOTE"}, {29, "COM3"}}, port, 3},
+      {3, {{28, "LOCAL"}, {29, "COM3"}}, port, 0},
+      {3, {{6, "MONO"}}, graphics, 0},
+      {4, {{15, "1"}, {21, "2"}}, port, 2},
+      {4, {{15, "0"}, {21, "2"}}, port, 0},
+      {4, {{16, "5430"}}, minutes, 90},  // 90.5 minutes: the fraction is lost
+      {4, {{16, "59"}}, minutes, 0},
+      {4, {{16, "99999999"}}, minutes, 32767},
+      {4, {{14, "2"}}, graphics, 2},
+      {6, {{1, "0"}, {2, "-1"}}, port, 0},
+      {6, {{1, "1"}, {2, "4"}}, port, 1},
+      {6, {{10, "2"}}, graphics, 2},
+      {6, {{10, "3"}}, graphics, 1},  // RIP and full graphics count as ANSI
+      {6, {{10, "4"}}, graphics, 1},
+      {6, {{10, "0"}}, graphics, 0},
+      {6, {{9, "99999"}}, minutes, 32767},
+  };
+  const char* names[] = {"", "DORINFO1.DEF", "DOOR.SYS", "CALLINFO.BBS", "CHAIN.TXT",
+                         "", "DOOR32.SYS"};
+  for (const auto& r : rules) {
+    ResetDoorState();
+    std::map<int, std::string> set = r.set;
+    if (r.type == 6 && !set.count(1)) set[1] = "0";
+    ASSERT_EQ(Load(r.type, names[r.type], Lines(36, set)), "") << names[r.type];
+    EXPECT_EQ(r.field(), r.expect)
+        << names[r.type] << " line " << set.begin()->first << " = " << set.begin()->second;
+  }
+}
+
+TEST_F(DropFileTest, DorinfoBaudRateAndNodeInTheName) {
+  // Node 12 reads DORINFO12.DEF; the BBS wrote it in lower case.
+  ASSERT_EQ(Load(1, "dorinfo12.def", Lines(13, {{5, "2400 BAUD,N,8,1"}}), 12), "");
+  EXPECT_EQ(Door.BaudRate, "2400");
+  EXPECT_EQ(Door.UserName, "L7 L8");
+  ASSERT_EQ(Load(1, "DORINFO1.DEF", Lines(13, {{5, "38400"}})), "");
+  EXPECT_EQ(Door.BaudRate, "38400");  // no blank: the whole line
+  ASSERT_EQ(Load(1, "DORINFO1.DEF", Lines(13, {{5, " 9600 BAUD"}})), "");
+  EXPECT_EQ(Door.BaudRate, "");  // the text before the first blank, as it stands
+}
+
+TEST_F(DropFileTest, NamesAndMissingFiles) {
+  Door.DropFilePath = "C:\\BBS\\";
+  struct Case {
+    int16_t type, node;
+    const char* name;
+  } cases[] = {{1, 1, "C:\\BBS\\DORINFO1.DEF"},
+               {1, 12, "C:\\BBS\\DORINFO12.DEF"},
+               {1, -3, "C:\\BBS\\DORINFO-3.DEF"},
+               {2, 1, "C:\\BBS\\DOOR.SYS"},
+               {3, 1, "C:\\BBS\\CALLINFO.BBS"},
+               {4, 1, "C:\\BBS\\CHAIN.TXT"},
+               {5, 1, "C:\\BBS\\PCBOARD.SYS"},
+               {6, 1, "C:\\BBS\\DOOR32.SYS"},
+               {7, 1, ""},
+               {0, 1, ""}};
+  for (const auto& c : cases) {
+    Door.DropFileType = c.type;
+    Door.NodeNumber = c.node;
+    EXPECT_EQ(DropFileName(), c.name);
+  }
+  Door.DropFilePath = "C:\\BBS";  // nothing is inserted
+  Door.DropFileType = 2;
+  EXPECT_EQ(DropFileName(), "C:\\BBSDOOR.SYS");
+
+  Door.DropFilePath = TempDir();
+  for (int16_t type : {1, 2, 5, 6}) {
+    Door.DropFileType = type;
+    EXPECT_EQ(ReadDropFile(), DropFileName() + " not found...");
+  }
+}
+
+TEST_F(DropFileTest, Door32NeedsAValidCommType) {
+  struct Case {
+    std::string line1, line2, message;
+  } cases[] = {
+      {"2", "-1", ": line 2: comm type 2 (telnet) needs the socket handle, found \"-1\""},
+      {"2", "", ": line 2: comm type 2 (telnet) needs the socket handle, found \"\""},
+      {"5", "3", ": line 1: comm type \"5\" is not 0 (local), 1 (serial) or 2 (telnet)"},
+      {"-1", "3", ": line 1: comm type \"-1\" is not 0 (local), 1 (serial) or 2 (telnet)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Load(6, "DOOR32.SYS", Lines(11, {{1, c.line1}, {2, c.line2}})),
+              TempDir() + "DOOR32.SYS" + c.message);
+  }
+  ASSERT_EQ(Load(6, "DOOR32.SYS", Lines(11, {{1, "2"}, {2, "0"}})), "");  // socket 0 is valid
+  EXPECT_EQ(Door.ComPort, 1);
+}
+
+TEST_F(DropFileTest, AnUnchangedFileIsWrittenBackByteForByte) {
+  for (auto [type, file] : {std::pair{1, "DORINFO1.DEF"},
+                            {2, "DOOR.SYS"},
+                            {3, "CALLINFO.BBS"},
+                            {4, "CHAIN.TXT"},
+                            {6, "door32.sys"}}) {
+    ResetDoorState();
+    std::string original = Fixture(file);
+    ASSERT_EQ(Load(int16_t(type), file, original), "") << file;
+    ASSERT_EQ(WriteBackDropFile(), "") << file;
+    EXPECT_EQ(OnDisk(), original) << file;
+  }
+}
+
+TEST_F(DropFileTest, WriteBackPutsTheSessionValuesIntoTheirLines) {
+  struct Case {
+    int16_t type;
+    const char* file;
+    std::map<int, std::string> changed;  // lines after TimeLeft 120, level 75, mode 0
+  } cases[] = {
+      {1, "DORINFO1.DEF", {{10, "0"}, {11, "75"}, {12, "120"}}},
+      {2, "DOOR.SYS", {{15, "75"}, {19, "120"}, {20, "NG"}}},
+      {3, "CALLINFO.BBS", {{4, "75"}, {5, "120"}, {6, "MONO"}}},
+      {4, "CHAIN.TXT", {{11, "75"}, {14, "0"}, {16, "7200"}}},
+      {6, "door32.sys", {{8, "75"}, {9, "120"}, {10, "0"}}},
+  };
+  for (const auto& c : cases) {
+    ResetDoorState();
+    std::string original = Fixture(c.file);
+    std::string end = c.type == 6 ? "\n" : "\r\n";
+    ASSERT_EQ(Load(c.type, c.file, original), "") << c.file;
+    Door.TimeLeft = 120;
+    Door.SecurityLevel = 75;
+    Door.GraphicsMode = 0;
+    ASSERT_EQ(WriteBackDropFile(), "") << c.file;
+    std::vector<std::string> want = SplitLines(original, end);
+    for (const auto& [k, text] : c.changed) want[size_t(k)] = text;
+    EXPECT_EQ(SplitLines(OnDisk(), end), want) << c.file;
+  }
+}
+
+TEST_F(DropFileTest, GraphicsAndTimeWriteBackRules) {
+  ASSERT_EQ(Load(2, "DOOR.SYS", Lines(52, {{20, "7E"}})), "");
+  Door.GraphicsMode = 2;
+  ASSERT_EQ(WriteBackDropFile(), "");
+  EXPECT_EQ(SplitLines(OnDisk(), "\r\n")[20], "GR");
+
+  ASSERT_EQ(Load(4, "CHAIN.TXT", Lines(31, {{16, "5430"}})), "");
+  EXPECT_EQ(Door.TimeLeft, 90);
+  ASSERT_EQ(WriteBackDropFile(), "");
+  EXPECT_EQ(SplitLines(OnDisk(), "\r\n")[16], "5400");
+  Door.TimeLeft = 999;
+  ASSERT_EQ(WriteBackDropFile(), "");
+  EXPECT_EQ(SplitLines(OnDisk(), "\r\n")[16], "59940");
+  Door.TimeLeft = 32767;  // times 60 does not fit 16 bits
+  ASSERT_EQ(WriteBackDropFile(), "");
+  EXPECT_EQ(SplitLines(OnDisk(), "\r\n")[16], "1966020");
+}
+
+TEST_F(DropFileTest, LineEndsStayAsTheBbsWroteThem) {
+  std::string lf = Lines(52, {{1, "COM0:"}, {19, "45"}}, "\n");
+  ASSERT_EQ(Load(2, "door.sys", lf), "");
+  EXPECT_FALSE(Door.DropFileCrLf);
+  EXPECT_EQ(Door.TimeLeft, 45);
+  Door.TimeLeft = 44;
+  ASSERT_EQ(WriteBackDropFile(), "");
+  EXPECT_EQ(OnDisk(), Lines(52, {{1, "COM0:"}, {15, "0"}, {19, "44"}, {20, "NG"}}, "\n"));
+  EXPECT_EQ(OnDisk().find('\r'), std::string::npos);
+
+  ASSERT_EQ(Load(2, "door.sys", Lines(52, {{19, "45"}})), "");
+  EXPECT_TRUE(Door.DropFileCrLf);
+}
+
+TEST_F(DropFileTest, AShortFileReadsEmptyLinesAndGrowsOnlyToTheLinesWrittenBack) {
+  // An old DOOR.SYS writer that stops at line 16: the door still runs.
+  ASSERT_EQ(Load(2, "DOOR.SYS", Lines(16, {{10, "Jonas"}, {15, "50"}})), "");
+  EXPECT_EQ(Door.UserName, "Jonas");
+  EXPECT_EQ(Door.SecurityLevel, 50);
+  EXPECT_EQ(Door.TimeLeft, 0);
+  EXPECT_EQ(Door.GraphicsMode, 0);
+  Door.TimeLeft = 30;
+  ASSERT_EQ(WriteBackDropFile(), "");
+  EXPECT_EQ(OnDisk(),
+            Lines(20, {{10, "Jonas"}, {15, "50"}, {17, ""}, {18, ""}, {19, "30"}, {20, "NG"}}));
+
+  // A file longer than the door needs keeps every line; one that already
+  // reaches the last written line does not grow.
+  ASSERT_EQ(Load(1, "DORINFO1.DEF", Lines(12, {{12, "10"}})), "");
+  ASSERT_EQ(WriteBackDropFile(), "");
+  EXPECT_EQ(SplitLines(OnDisk(), "\r\n").size(), 13u);
+
+  // Reading a file of no lines at all gives empty fields, never a crash.
+  ASSERT_EQ(Load(3, "CALLINFO.BBS", ""), "");
+  EXPECT_EQ(Door.UserName, "");
+  EXPECT_EQ(Door.ComPort, 0);
+  ASSERT_EQ(WriteBackDropFile(), "");
+  EXPECT_EQ(OnDisk(), Lines(6, {{1, ""}, {2, ""}, {3, ""}, {4, "0"}, {5, "0"}, {6, "MONO"}}));
+}
+
+TEST_F(DropFileTest, WriteBackKeepsTheFileFoundAtStartUp) {
+  ASSERT_EQ(Load(2, "Door.Sys", Lines(52, {})), "");
+  ASSERT_EQ(WriteBackDropFile(), "");
+  EXPECT_TRUE(fs::exists(TempDir() + "Door.Sys"));
+  EXPECT_FALSE(fs::exists(TempDir() + "DOOR.SYS"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(TempDir()), fs::directory_iterator()), 1);
+
+  // A local session has nothing to write back.
+  Door.DropFileType = 0;
+  fs::remove(TempDir() + "Door.Sys");
+  EXPECT_EQ(WriteBackDropFile(), "");
+  EXPECT_FALSE(fs::exists(TempDir() + "Door.Sys"));
+}
+
+// --- PCBOARD.SYS -------------------------------------------------------
+
+std::string Int16(int v) {
+  return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)};
+}
+
+// A record as a BBS writes it, field by field.
+std::string PcbRecord(char graphics = 'Y', int minutes = 90) {
+  std::string r;
+  r += "-1";                                // 0 display on
+  r += " 0";                                // 2 printer
+  r += "-1";                                // 4 page bell
+  r += " 0";                                // 6 caller alarm
+  r += ' ';                                 // 8 sysop flag
+  r += "-1";                                // 9 error corrected
+  r += graphics;                            // 11 graphics
+  r += 'A';                                 // 12 node chat
+  r += "38400";                             // 13 DTE speed
+  r += "31200";                             // 18 connect speed
+  r += Int16(17);                           // 23 user record
+  r += "JONAS          ";                   // 25 first name (15)
+  r += "XXXXXXXX    ";                      // 40 password (12)
+  r += Int16(1182);                         // 52 logon minute
+  r += Int16(-12);                          // 54 minutes used
+  r += "19:42";                             // 56 logon time
+  r += Int16(90);                           // 61 time allowed
+  r += Int16(2048);                         // 63 KB allowed
+  r += '\x01';                              // 65 conference
+  r += "     ";                             // 66 conferences joined
+  r += "     ";                             // 71 conferences scanned
+  r += Int16(0);                            // 76 upload credit
+  r += Int16(0);                            // 78 byte credit
+  r += "    ";                              // 80 language
+  r += "JONAS PEREGRINE          ";         // 84 full name (25)
+  r += Int16(minutes);                      // 109 minutes left
+  r += '1';                                 // 111 node
+  r += "00:00";                             // 112 event time
+  r += "-1";                                // 117 event active
+  r += " 0";                                // 119 slide event
+  r += std::string("\x00\x10\x00\x00", 4);  // 121 memorized message
+  r += '2';                                 // 125 COM port
+  r += std::string("\x01\xFE", 2);          // 126 kept as read
+  EXPECT_EQ(r.size(), 128u);
+  return r;
+}
+
+TEST_F(DropFileTest, PcboardRecordFeedsTheSessionFields) {
+  std::string tail = "twenty bytes of tail";
+  ASSERT_EQ(Load(5, "pcboard.sys", PcbRecord() + tail, 4), "");
+  EXPECT_EQ(Door.UserName, "JONAS PEREGRINE          ");  // trailing blanks kept
+  EXPECT_EQ(Door.BaudRate, "38400");
+  EXPECT_EQ(Door.GraphicsMode, 1);
+  EXPECT_EQ(Door.TimeLeft, 90);
+  EXPECT_EQ(Door.NodeNumber, 1);  // the record's node replaces the configuration's
+  EXPECT_EQ(Door.ComPort, 2);
+  EXPECT_EQ(Door.SecurityLevel, 0);
+  EXPECT_EQ(Door.UserLocation, "N/A");
+  ASSERT_EQ(Door.DropFileLines.size(), 34u);
+  EXPECT_EQ(Door.DropFileLines[1], "-1");
+  EXPECT_EQ(Door.DropFileLines[11], "17");
+  EXPECT_EQ(Door.DropFileLines[15], "-12");
+  EXPECT_EQ(Door.DropFileLines[12], "JONAS          ");
+  EXPECT_EQ(Door.DropFileLines[31], std::string("\x00\x10\x00\x00", 4));
+  EXPECT_EQ(Door.DropFileLines[33], tail);
+  EXPECT_EQ(Door.PcbRecord[126], 0x01);
+
+  for (char g : {'N', '7'}) {
+    ASSERT_EQ(Load(5, "PCBOARD.SYS", PcbRecord(g)), "");
+    EXPECT_EQ(Door.GraphicsMode, 0) << g;
+    EXPECT_EQ(Door.DropFileLines[33], "");
+  }
+}
+
+TEST_F(DropFileTest, PcboardWriteBackRebuildsTheRecordAndKeepsTheTail) {
+  std::string tail = "twenty bytes of tail";
+  std::string original = PcbRecord() + tail;
+  ASSERT_EQ(Load(5, "PCBOARD.SYS", original), "");
+  ASSERT_EQ(WriteBackDropFile(), "");
+  EXPECT_EQ(OnDisk(), original);  // unchanged: byte for byte
+
+  Door.TimeLeft = 1000;
+  Door.GraphicsMode = 0;
+  ASSERT_EQ(WriteBackDropFile(), "");
+  std::string want = original;
+  want[11] = 'N';
+  want.replace(109, 2, Int16(1000));
+  EXPECT_EQ(OnDisk(), want);
+
+  // "7" is written back as "N"; 1 and 2 as "Y"; exactly 128 bytes stay 128.
+  ASSERT_EQ(Load(5, "PCBOARD.SYS", PcbRecord('7')), "");
+  ASSERT_EQ(WriteBackDropFile(), "");
+  EXPECT_EQ(OnDisk(), PcbRecord('N'));
+  Door.GraphicsMode = 2;
+  ASSERT_EQ(WriteBackDropFile(), "");
+  EXPECT_EQ(OnDisk(), PcbRecord('Y'));
+}
+
+TEST_F(DropFileTest, PcboardElementsAreFittedToTheirFields) {
+  ASSERT_EQ(Load(5, "PCBOARD.SYS", PcbRecord()), "");
+  Door.DropFileLines[9] = "115200";   // cut to 5
+  Door.DropFileLines[12] = "AL";      // filled with blanks
+  Door.DropFileLines[11] = "99999";   // saturates
+  Door.DropFileLines[14] = "-40000";  // saturates
+  Door.DropFileLines[17] = "2.5";     // rounded, halves to even
+  ASSERT_EQ(WriteBackDropFile(), "");
+  std::string want = PcbRecord();
+  want.replace(13, 5, "11520");
+  want.replace(25, 15, "AL             ");
+  want.replace(23, 2, Int16(32767));
+  want.replace(52, 2, Int16(-32768));
+  want.replace(61, 2, Int16(2));
+  EXPECT_EQ(OnDisk(), want);
+}
+
+TEST_F(DropFileTest, PcboardBytesBeyondTheRecordAreNeverRemoved) {
+  // The BBS appended more after start-up: it stays behind element 33.
+  ASSERT_EQ(Load(5, "PCBOARD.SYS", PcbRecord() + "abc"), "");
+  Put(path_, PcbRecord() + "abcdefgh");
+  ASSERT_EQ(WriteBackDropFile(), "");
+  EXPECT_EQ(OnDisk(), PcbRecord() + "abcdefgh");
+
+  // A blank element 33 is not written; the bytes on disk stay as they are.
+  ASSERT_EQ(Load(5, "PCBOARD.SYS", PcbRecord() + "    "), "");
+  Put(path_, PcbRecord() + "    xyz");
+  ASSERT_EQ(WriteBackDropFile(), "");
+  EXPECT_EQ(OnDisk(), PcbRecord() + "    xyz");
+
+  // A file the BBS removed meanwhile is written anew, record and tail.
+  ASSERT_EQ(Load(5, "PCBOARD.SYS", PcbRecord() + "tail"), "");
+  fs::remove(path_);
+  ASSERT_EQ(WriteBackDropFile(), "");
+  EXPECT_EQ(OnDisk(), PcbRecord() + "tail");
+}
+
+TEST_F(DropFileTest, PcboardShorterThanARecordIsRefused) {
+  std::string shortfile = PcbRecord().substr(0, 100);
+  EXPECT_EQ(Load(5, "PCBOARD.SYS", shortfile),
+            TempDir() + "PCBOARD.SYS is 100 bytes; a record needs 128");
+  EXPECT_EQ(Load(5, "PCBOARD.SYS", ""), TempDir() + "PCBOARD.SYS is 0 bytes; a record needs 128");
+  EXPECT_EQ(OnDisk(), "");
+}
+
+}  // namespace
+}  // namespace vantra::test
