@@ -1,0 +1,133 @@
+// ANSI music on the wire and on the speaker; the emulation probe.
+#include "fixture.h"
+#include "platform/music_player.h"
+
+namespace vantra::test {
+namespace {
+
+const std::string kProbe = "\x1b[30;40m\x19 \x14\x1b[6n";
+
+class MusicTest : public DoorTest {};
+
+TEST_F(MusicTest, ATuneGoesOutAsAnsiMusicAndPlaysLocallyWithoutDrawing) {
+  const std::string tune = "T120L16O2>C8D8E8<B-8A#8";
+  for (int16_t mode : {1, 2}) {
+    sp.Reset();
+    ResetDoorState();
+    StartRemoteScreen(mode);
+    PlayAnsiMusic(tune);
+    EXPECT_EQ(sp.Sent(), "\x1b[MF" + tune + "\x0e") << mode;
+    std::vector<Note> expected = ParseMusic(tune);
+    ASSERT_EQ(sp.Tones().size(), expected.size()) << mode;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(sp.Tones()[i].freq_hz, expected[i].freq_hz) << i;
+      EXPECT_DOUBLE_EQ(sp.Tones()[i].milliseconds, expected[i].milliseconds) << i;
+    }
+    EXPECT_EQ(sp.RowTrim(1), "") << "a tune is drawn nowhere";
+  }
+}
+
+TEST_F(MusicTest, PlainTextSendsAndPlaysNothing) {
+  StartRemoteScreen(0);
+  PlayAnsiMusic("T120O3CDE");
+  EXPECT_EQ(sp.Sent(), "");
+  EXPECT_TRUE(sp.Tones().empty());
+}
+
+class DetectTest : public DoorTest {
+ protected:
+  // The caller's terminal answers `bytes` at the door's n-th idle wait, that
+  // is after the probe has gone out.
+  void AnswerAt(int n, const std::string& bytes) {
+    sp.AtIdleWait(n, [this, bytes] { sp.QueueCallerBytes(bytes); });
+  }
+  double Elapsed(int64_t since) const { return double(sp.NowHundredths() - since) / 100.0; }
+};
+
+TEST_F(DetectTest, RecognisesAnswersByTheirTailAfterTheProbe) {
+  struct Case {
+    const char* name;
+    int16_t mode;
+    std::string answer;
+    int16_t result;
+  } cases[] = {
+      {"ANSI", 1, "\x1b[1;4R", 1},
+      {"ANSI after noise", 1, "xy\x1b[2\x1b[1;4R", 1},
+      {"AVATAR", 2, "\x1b[1;21R", 2},
+      {"two-digit row", 1, "\x1b[12;4R", 0},
+      {"other column", 1, "\x1b[1;5R", 0},
+      {"nothing", 1, "", 0},
+  };
+  for (const auto& c : cases) {
+    sp.Reset();
+    ResetDoorState();
+    StartRemoteScreen(c.mode);
+    PrintAt(5, 5, "old", 14, 1);
+    sp.QueueCallerBytes("typed ahead");
+    sp.ClearSent();
+    if (!c.answer.empty()) AnswerAt(3, c.answer);
+    EXPECT_EQ(DetectTerminal(), c.result) << c.name;
+    EXPECT_EQ(sp.Flushed(), "typed ahead") << c.name;
+    // The clear, the status line, then the probe straight to the line.
+    std::string clear = c.mode == 1 ? "\x1b[2J" : "\x0c";
+    EXPECT_EQ(sp.Sent(), clear + kProbe) << c.name;
+    EXPECT_EQ(sp.RowTrim(5), "") << c.name << ": the screen was cleared";
+    // The probe passed neither the local interpreter nor ChangeColor.
+    EXPECT_EQ(Door.LastForeground, 14) << c.name;
+    EXPECT_EQ(Door.CurrentAttr, 0x1E) << c.name;
+    EXPECT_EQ(Door.CursorRow, 1) << c.name;
+    EXPECT_EQ(Door.CursorCol, 1) << c.name;
+  }
+}
+
+TEST_F(DetectTest, WithoutAnAnswerWaitsTheSecondAndThenTheAnswerTime) {
+  StartLocalScreen(1);
+  int64_t start = sp.NowHundredths();
+  EXPECT_EQ(DetectTerminal(), 0);
+  EXPECT_EQ(sp.Sent(), "") << "a local session transmits nothing";
+  EXPECT_NEAR(Elapsed(start), 2.1, 0.03);
+}
+
+TEST_F(DetectTest, ALocalKeyEndsThePauseAndStaysForTheNextRead) {
+  StartRemoteScreen(1);
+  sp.QueueLocalKey("k");
+  AnswerAt(5, "\x1b[1;4R");
+  int64_t start = sp.NowHundredths();
+  EXPECT_EQ(DetectTerminal(), 1);
+  EXPECT_LT(Elapsed(start), 0.2);
+  ASSERT_EQ(sp.LocalKeysQueued(), 1u);
+  EXPECT_EQ(sp.ReadLocalKey(), "k");
+}
+
+TEST_F(DetectTest, ALateAnswerStaysInTheReceiveBuffer) {
+  StartRemoteScreen(1);
+  sp.At(2.5, [this] { sp.QueueCallerBytes("\x1b[1;4R"); });
+  EXPECT_EQ(DetectTerminal(), 0);
+  sp.Advance(1);
+  EXPECT_EQ(sp.CallerBytesQueued(), 6u);
+}
+
+TEST_F(DetectTest, TheAnswerWaitEndsAcrossMidnight) {
+  // Begun just before midnight, or in the first second of the day when the
+  // clock reads 86400 and more: both waits still take their 2.1 seconds.
+  for (int seconds : {58, 59}) {
+    for (int hundredths : {0, 50}) {
+      sp.Reset();
+      ResetDoorState();
+      StartLocalScreen(1);
+      sp.SetTime(23, 59, seconds, hundredths);
+      int64_t before = sp.NowHundredths();
+      EXPECT_EQ(DetectTerminal(), 0);
+      int64_t after = sp.NowHundredths();
+      int64_t took = (after - before + 8640000) % 8640000;
+      EXPECT_NEAR(double(took) / 100.0, 2.1, 0.03) << seconds << "." << hundredths;
+    }
+  }
+  sp.SetTime(0, 0, 0, 40);
+  int64_t before = sp.NowHundredths();
+  EXPECT_EQ(DetectTerminal(), 0);
+  EXPECT_NEAR(double(sp.NowHundredths() - before) / 100.0, 2.1, 0.03);
+}
+
+}  // namespace
+}  // namespace vantra::test
