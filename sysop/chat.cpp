@@ -52,9 +52,13 @@ struct ChatSides {
   std::array<int16_t, 2> col{1, 1};
 };
 
-bool Graphic() { return Door.GraphicsMode == 1 || Door.GraphicsMode == 2; }
+bool Graphic() {
+  return Door.GraphicsMode == 1 || Door.GraphicsMode == 2;
+}
 
-void UseColor(int16_t attribute) { ChangeColor(attribute % 16, attribute / 16); }
+void UseColor(int16_t attribute) {
+  ChangeColor(attribute % 16, attribute / 16);
+}
 
 std::string Label(const std::string& name) {
   return std::string(1, kLabelOpen) + " " + name + " " + kLabelClose;

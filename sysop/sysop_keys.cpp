@@ -86,10 +86,22 @@ void SysopKeyCheck(std::string& key) {
     case kF8: DosShell(); break;
     case kF10: Chat(); break;
     case kF9: HangUp();
-    case kCtrlUp: AddMinute(); ShowStatusLine(); break;
-    case kCtrlDown: TakeMinute(); ShowStatusLine(); break;
-    case kCtrlRight: RaiseLevel(); ShowStatusLine(); break;
-    case kCtrlLeft: LowerLevel(); ShowStatusLine(); break;
+    case kCtrlUp:
+      AddMinute();
+      ShowStatusLine();
+      break;
+    case kCtrlDown:
+      TakeMinute();
+      ShowStatusLine();
+      break;
+    case kCtrlRight:
+      RaiseLevel();
+      ShowStatusLine();
+      break;
+    case kCtrlLeft:
+      LowerLevel();
+      ShowStatusLine();
+      break;
     default: return;
   }
   key.clear();

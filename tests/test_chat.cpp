@@ -12,9 +12,15 @@ namespace {
 const std::string kF8 = std::string("\0B", 2);
 const std::string kF10 = std::string("\0D", 2);
 
-std::string Pad(const std::string& s) { return s + std::string(80 - s.size(), ' '); }
-std::string Frames(size_t n) { return std::string(n, char(205)); }
-std::string Label(const std::string& name) { return "\xB5 " + name + " \xC6"; }
+std::string Pad(const std::string& s) {
+  return s + std::string(80 - s.size(), ' ');
+}
+std::string Frames(size_t n) {
+  return std::string(n, char(205));
+}
+std::string Label(const std::string& name) {
+  return "\xB5 " + name + " \xC6";
+}
 const std::string kKeyHelp = "\xB5 ^G-Beep ^C-Clear Window \xC6";
 
 // One thing that happens once the chat has run out of input: bytes from the
@@ -24,14 +30,20 @@ struct Step {
   std::vector<std::string> sysop;
   std::function<void()> action;
 };
-Step Caller(const std::string& bytes) { return {bytes, {}, nullptr}; }
+Step Caller(const std::string& bytes) {
+  return {bytes, {}, nullptr};
+}
 Step Sysop(const std::string& text) {
   Step s;
   for (char c : text) s.sysop.push_back(std::string(1, c));
   return s;
 }
-Step SysopKey(const std::string& key) { return {"", {key}, nullptr}; }
-Step Do(std::function<void()> action) { return {"", {}, std::move(action)}; }
+Step SysopKey(const std::string& key) {
+  return {"", {key}, nullptr};
+}
+Step Do(std::function<void()> action) {
+  return {"", {}, std::move(action)};
+}
 
 class ChatTest : public DoorTest {
  protected:
@@ -59,7 +71,8 @@ class ChatTest : public DoorTest {
   // Runs the steps one after the other, each once the chat is idle; then
   // keeps the screen and the cursor as they are and ends with the sysop's
   // ESC. `run` is what opens the chat.
-  void Chat(std::vector<Step> steps, std::function<void()> run = [] { SysopChat(); }) {
+  void Chat(
+      std::vector<Step> steps, std::function<void()> run = [] { SysopChat(); }) {
     int n = 0;
     for (auto& step : steps) {
       sp.AtIdleWait(++n, [this, step] {
@@ -111,12 +124,21 @@ TEST_F(ChatTest, DrawsTheFrameLabelsAndKeyHelpInTheChatColours) {
 TEST_F(ChatTest, FrameAndLabelAttributes) {
   std::vector<uint8_t> a;
   Chat({Do([&] {
-    for (auto [r, c] : {std::pair{1, 1}, {1, 5}, {1, 18}, {1, 19}, {1, 49}, {1, 75}, {1, 76},
-                        {12, 1}, {12, 36}, {23, 5}, {23, 80}})
+    for (auto [r, c] : {std::pair{1, 1},
+                        {1, 5},
+                        {1, 18},
+                        {1, 19},
+                        {1, 49},
+                        {1, 75},
+                        {1, 76},
+                        {12, 1},
+                        {12, 36},
+                        {23, 5},
+                        {23, 80}})
       a.push_back(sp.Attr(r, c));
   })});
-  EXPECT_EQ(a, (std::vector<uint8_t>{0x09, 0x1E, 0x1E, 0x09, 0x1E, 0x1E, 0x09, 0x09, 0x1E, 0x1E,
-                                     0x09}));
+  EXPECT_EQ(
+      a, (std::vector<uint8_t>{0x09, 0x1E, 0x1E, 0x09, 0x1E, 0x1E, 0x09, 0x09, 0x1E, 0x1E, 0x09}));
 }
 
 TEST_F(ChatTest, BbsLabelIsCentredWithHalvesToEven) {
@@ -125,8 +147,8 @@ TEST_F(ChatTest, BbsLabelIsCentredWithHalvesToEven) {
     int column;
   };
   // Label lengths 8, 9, 10 and 11: 40 - 4, 40 - 4.5, 40 - 5, 40 - 5.5.
-  for (const Case& c : {Case{"Test", 36}, Case{"Abcde", 36}, Case{"Abcdef", 35},
-                        Case{"Abcdefg", 34}}) {
+  for (const Case& c :
+       {Case{"Test", 36}, Case{"Abcde", 36}, Case{"Abcdef", 35}, Case{"Abcdefg", 34}}) {
     SCOPED_TRACE(c.bbs);
     SetUp();
     Door.BbsName = c.bbs;
@@ -191,8 +213,7 @@ TEST_F(ChatTest, CarriageReturnClearsAheadOfTheSysop) {
 }
 
 TEST_F(ChatTest, CtrlCClearsOnlyTheTypingSidesWindow) {
-  Chat({Caller("caller 1\rcaller 2"), Sysop("sysop 1\rsysop 2"), Caller("\x03"),
-        Do([&] {
+  Chat({Caller("caller 1\rcaller 2"), Sysop("sysop 1\rsysop 2"), Caller("\x03"), Do([&] {
           EXPECT_EQ(sp.RowTrim(2), "");
           EXPECT_EQ(sp.RowTrim(3), "");
           EXPECT_EQ(sp.RowTrim(13), "sysop 1");
@@ -209,14 +230,12 @@ TEST_F(ChatTest, CtrlCClearsOnlyTheTypingSidesWindow) {
 
 TEST_F(ChatTest, RubOut) {
   // Inside a row, at the start of a row, and at the window's first cell.
-  Chat({Caller("abc\b"), Do([] { PutCell(2, 80, 'J', 7); }), Caller("\r\b"),
-        Do([&] {
+  Chat({Caller("abc\b"), Do([] { PutCell(2, 80, 'J', 7); }), Caller("\r\b"), Do([&] {
           EXPECT_EQ(sp.Row(2), Pad("ab"));
           EXPECT_EQ(Door.CursorRow, 2);
           EXPECT_EQ(Door.CursorCol, 80);
         }),
-        Do([] { PutCell(22, 80, 'K', 7); }), Sysop("\b"),
-        Do([&] {
+        Do([] { PutCell(22, 80, 'K', 7); }), Sysop("\b"), Do([&] {
           EXPECT_EQ(sp.Row(22), Pad(""));
           EXPECT_EQ(Door.CursorRow, 22);
           EXPECT_EQ(Door.CursorCol, 80);
@@ -326,8 +345,9 @@ TEST_F(ChatTest, SecondChatOnTopGivesTheFirstOneBack) {
   std::vector<uint8_t> attrs;
   Chat({Sysop("hi"), Caller("yo"), SysopKey(kF10),
         Do([&] { EXPECT_EQ(sp.RowTrim(13), ""); }),  // the inner chat's own screen
-        Sysop("inner\x1b"), Sysop("!"), Caller("?"),
-        Do([&] { attrs = {sp.Attr(13, 3), sp.Attr(2, 3)}; })});
+        Sysop("inner\x1b"), Sysop("!"), Caller("?"), Do([&] {
+          attrs = {sp.Attr(13, 3), sp.Attr(2, 3)};
+        })});
   EXPECT_EQ(Shot(2), Pad("yo?"));
   EXPECT_EQ(Shot(13), Pad("hi!"));
   EXPECT_EQ(Shot(1).substr(4, 14), Label("Joe Caller"));

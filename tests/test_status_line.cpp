@@ -7,7 +7,9 @@
 namespace vantra::test {
 namespace {
 
-std::string Blanks(size_t n) { return std::string(n, ' '); }
+std::string Blanks(size_t n) {
+  return std::string(n, ' ');
+}
 
 class StatusLineTest : public DoorTest {
  protected:
@@ -67,8 +69,8 @@ TEST_F(StatusLineTest, Row24ColumnByColumn) {
       // Wider values push the labels after them right, never cutting a value;
       // the labels come back to their columns once the slack allows.
       {"wide security level, node back in place", [] { Door.SecurityLevel = 1234567; },
-       "John Smith" + Blanks(20) + " TL:[45]" + Blanks(4) + "SL:[1234567]" + "NN:[1]" +
-           Blanks(3) + "BR:[2400]" + Blanks(8)},
+       "John Smith" + Blanks(20) + " TL:[45]" + Blanks(4) + "SL:[1234567]" + "NN:[1]" + Blanks(3) +
+           "BR:[2400]" + Blanks(8)},
       {"all values too wide, row cut at 80",
        [] {
          Door.SecurityLevel = -2147483647 - 1;

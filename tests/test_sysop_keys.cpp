@@ -5,7 +5,9 @@
 namespace vantra::test {
 namespace {
 
-std::string Key(char scan) { return std::string{'\0', scan}; }
+std::string Key(char scan) {
+  return std::string{'\0', scan};
+}
 
 class SysopKeysTest : public DoorTest {
  protected:
@@ -59,8 +61,8 @@ TEST_F(SysopKeysTest, AdjustmentKeysWrapInsideTheRangeAndStepOutsideIt) {
       {left, 45, -2147483647 - 1, 45, -2147483647 - 1, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "scan " << int(uint8_t(c.scan)) << " time "
-                                    << c.time_before << " level " << c.level_before);
+    SCOPED_TRACE(testing::Message() << "scan " << int(uint8_t(c.scan)) << " time " << c.time_before
+                                    << " level " << c.level_before);
     SetUp();
     Door.TimeLeft = c.time_before;
     Door.SecurityLevel = c.level_before;
@@ -78,9 +80,9 @@ TEST_F(SysopKeysTest, AdjustmentKeysWrapInsideTheRangeAndStepOutsideIt) {
 }
 
 TEST_F(SysopKeysTest, OtherKeysPassUnchangedWithoutARedraw) {
-  for (const std::string& k : {std::string(""), std::string("a"), std::string("\x1b"),
-                               Key(45) /* Alt+X */, Key(67).substr(0, 1), Key(72) /* Up */,
-                               std::string("\0AB", 3)}) {
+  for (const std::string& k :
+       {std::string(""), std::string("a"), std::string("\x1b"), Key(45) /* Alt+X */,
+        Key(67).substr(0, 1), Key(72) /* Up */, std::string("\0AB", 3)}) {
     SCOPED_TRACE(testing::PrintToString(k));
     SmudgeStatusLine();
     std::string key = k;
