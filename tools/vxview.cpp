@@ -1,1 +1,196 @@
-int main() { return 0; }
+// vxview: shows ANSI and AVATAR art as the door's own interpreter draws it.
+//
+// Each file goes through SendRaw, exactly as a door displays it, into a
+// fresh 80x25 screen (the whole screen is the window: there is no status
+// line here), and the resulting screen is printed: in colour on the
+// terminal, or with --dump as plain text and an attribute grid for tests
+// and diffs. The file is shown byte for byte as the caller would get it; a
+// ^Z and any SAUCE record after it are drawn like everything else.
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/video.h"
+#include "session/door_state.h"
+#include "terminal/cp437.h"
+#include "terminal/driver.h"
+#include "terminal/output.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vxview [--dump] FILE...\n"
+    "Draws each ANSI/AVATAR file through the door's interpreter into a blank\n"
+    "80x25 screen and prints that screen.\n"
+    "  (default)  the screen in colour on this terminal (CP437 as UTF-8)\n"
+    "  --dump     per file 50 lines: 25 rows of text (UTF-8 glyphs, trailing\n"
+    "             blanks trimmed), then 25 rows of 80 attribute bytes as\n"
+    "             two-digit upper-case hex separated by single spaces\n"
+    "Exit status: 0 all shown, 1 a file could not be read, 2 bad arguments.\n";
+
+// The machine for a viewer: no keyboard, no line, a silent speaker and the
+// system clock. Video memory is the shared buffer of video.h.
+class ViewerPlatform : public vantra::Platform {
+ public:
+  void GetTime(int16_t& hours, int16_t& minutes, int16_t& seconds, int16_t& hundredths) override {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t t = system_clock::to_time_t(now);
+    const std::tm* local = std::localtime(&t);
+    const auto centis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000 / 10;
+    hours = int16_t(local ? local->tm_hour : 0);
+    minutes = int16_t(local ? local->tm_min : 0);
+    seconds = int16_t(local ? local->tm_sec : 0);
+    hundredths = int16_t(centis);
+  }
+  std::string ReadLocalKey() override { return ""; }
+  bool LocalKeyWaiting() override { return false; }
+  uint8_t ReadPort(uint16_t) override { return port_ ^= 1; }
+  void Tone(int, double) override {}
+  int16_t ComOpen(int16_t, int16_t&, int16_t, int16_t, int32_t, int16_t, int16_t) override {
+    return -1;
+  }
+  void ComClose() override {}
+  int16_t ComCharsWaiting() override { return 0; }
+  int16_t ComReadChar() override { return 0; }
+  int16_t ComWriteChar(uint8_t) override { return 0; }
+  void ComWriteString(const std::string&) override {}
+  int16_t ComCarrierLost() override { return 0; }
+  void ComSetDTR(int16_t) override {}
+  void ComFlushInput() override {}
+  void RunShell() override {}
+  void IgnoreBreak() override {}
+  void SeedRandom(uint32_t) override {}
+  double Random() override { return 0; }
+  [[noreturn]] void EndProgram(int status) override { std::exit(status); }
+  void IdleWait(int) override {}
+  void ConsoleClear() override { vantra::ResetVideo(); }
+  void ConsolePrint(const std::string& line) override { std::cerr << line << '\n'; }
+
+ private:
+  uint8_t port_ = 0;
+};
+
+// PC colour (0..7) to the ANSI colour number: red and blue swap places.
+constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string Sgr(uint8_t attr) {
+  const int fg = (attr & 0x08 ? 90 : 30) + kAnsiOfPc[attr & 0x07];
+  const int bg = 40 + kAnsiOfPc[(attr >> 4) & 0x07];
+  std::string sgr = "\x1b[0;";
+  if (attr & 0x80) sgr += "5;";
+  return sgr + std::to_string(fg) + ";" + std::to_string(bg) + "m";
+}
+
+void PrintScreen(std::ostream& out) {
+  using vantra::VideoRam;
+  for (int r = 1; r <= VideoRam::kRows; ++r) {
+    int shown = -1;
+    for (int c = 1; c <= VideoRam::kColumns; ++c) {
+      const uint8_t attr = vantra::CellAttr(r, c);
+      if (attr != shown) {
+        out << Sgr(attr);
+        shown = attr;
+      }
+      out << vantra::Cp437Glyph(vantra::CellChar(r, c));
+    }
+    out << "\x1b[0m\n";
+  }
+}
+
+void DumpScreen(std::ostream& out) {
+  using vantra::VideoRam;
+  for (int r = 1; r <= VideoRam::kRows; ++r) {
+    std::string row;
+    std::size_t kept = 0;  // length up to the last non-blank glyph
+    for (int c = 1; c <= VideoRam::kColumns; ++c) {
+      const std::string_view glyph = vantra::Cp437Glyph(vantra::CellChar(r, c));
+      row += glyph;
+      if (glyph != " ") kept = row.size();
+    }
+    row.resize(kept);
+    out << row << '\n';
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (int r = 1; r <= VideoRam::kRows; ++r) {
+    std::string row;
+    for (int c = 1; c <= VideoRam::kColumns; ++c) {
+      const uint8_t attr = vantra::CellAttr(r, c);
+      if (c > 1) row += ' ';
+      row += kHex[attr >> 4];
+      row += kHex[attr & 0x0F];
+    }
+    out << row << '\n';
+  }
+}
+
+bool ReadFile(const std::string& name, std::string& bytes) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  if (in.bad()) return false;
+  bytes = all.str();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool dump = false;
+  std::vector<std::string> files;
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!options_done && arg == "--") {
+      options_done = true;
+    } else if (!options_done && (arg == "--help" || arg == "-h")) {
+      std::cout << kUsage;
+      return 0;
+    } else if (!options_done && arg == "--dump") {
+      dump = true;
+    } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
+      std::cerr << "vxview: unknown option " << arg << "\n" << kUsage;
+      return 2;
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.empty()) {
+    std::cerr << kUsage;
+    return 2;
+  }
+
+  ViewerPlatform platform;
+  vantra::InstallPlatform(&platform);
+  int status = 0;
+  for (const std::string& name : files) {
+    std::string bytes;
+    errno = 0;
+    if (!ReadFile(name, bytes)) {
+      std::cerr << "vxview: cannot read " << name << ": "
+                << (errno ? std::strerror(errno) : "read error") << "\n";
+      status = 1;
+      continue;
+    }
+    vantra::ResetDoorState();
+    vantra::ResetVideo();
+    vantra::InitLocalScreen();
+    vantra::SendRaw(bytes);
+    if (dump)
+      DumpScreen(std::cout);
+    else
+      PrintScreen(std::cout);
+  }
+  std::cout.flush();
+  vantra::InstallPlatform(nullptr);
+  return status;
+}
