@@ -1,0 +1,139 @@
+// The console renderer: video memory to terminal bytes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <regex>
+#include <string>
+
+#include "platform/console_render.h"
+#include "platform/cp437_glyphs.h"
+
+namespace vantra {
+namespace {
+
+constexpr int kCells = ConsoleRenderer::kRows * ConsoleRenderer::kColumns;
+
+struct Page {
+  uint8_t bytes[kCells * 2];
+  Page() {
+    for (int i = 0; i < kCells; ++i) {
+      bytes[i * 2] = ' ';
+      bytes[i * 2 + 1] = 7;
+    }
+  }
+  void Put(int row, int col, uint8_t ch, uint8_t attr) {
+    int o = ((row - 1) * ConsoleRenderer::kColumns + (col - 1)) * 2;
+    bytes[o] = ch;
+    bytes[o + 1] = attr;
+  }
+};
+
+// The renderer's own sequences: CSI with digits, ";" and "?" and a letter.
+const std::regex kOwnSequence("\x1b\\[[0-9;?]*[A-Za-z]");
+
+std::string WithoutSequences(const std::string& out) {
+  return std::regex_replace(out, kOwnSequence, "");
+}
+
+// Decodes UTF-8; false on a malformed sequence.
+bool CodePoints(const std::string& s, std::vector<uint32_t>& out) {
+  for (size_t i = 0; i < s.size();) {
+    uint8_t b = uint8_t(s[i]);
+    size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    uint32_t cp = n == 1 ? b : b & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+      if ((uint8_t(s[i + k]) & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (uint8_t(s[i + k]) & 0x3F);
+    }
+    out.push_back(cp);
+    i += n;
+  }
+  return true;
+}
+
+TEST(ConsoleRenderer, EveryCellByteIsAPrintableGlyph) {
+  Page page;
+  for (int i = 0; i < 256; ++i) page.Put(1 + i / 80, 1 + i % 80, uint8_t(i), uint8_t(i));
+  ConsoleRenderer r;
+  std::string out = r.Render(page.bytes, 1, 1, true);
+  std::string text = WithoutSequences(out);
+  std::vector<uint32_t> cps;
+  ASSERT_TRUE(CodePoints(text, cps));
+  for (uint32_t cp : cps) {
+    EXPECT_FALSE(cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) << "control U+" << cp;
+  }
+  EXPECT_EQ(cps.size(), size_t(kCells));  // a glyph for every cell
+  // The glyphs in cell order are the CP437 table's.
+  std::string first_cells;
+  for (int i = 0; i < 256; ++i) first_cells += Cp437GlyphUtf8(uint8_t(i));
+  EXPECT_EQ(text.substr(0, first_cells.size()), first_cells);
+}
+
+TEST(ConsoleRenderer, GlyphTableRoundTrips) {
+  for (int b = 1; b < 256; ++b) {
+    std::vector<uint32_t> cps;
+    ASSERT_TRUE(CodePoints(std::string(Cp437GlyphUtf8(uint8_t(b))), cps));
+    ASSERT_EQ(cps.size(), 1u);
+    EXPECT_EQ(Cp437ByteOf(cps[0]), b) << b;
+  }
+  EXPECT_EQ(Cp437ByteOf(0x20AC), -1);  // the euro sign is not in CP437
+  EXPECT_EQ(Cp437ByteOf(0x1B), -1);
+}
+
+TEST(ConsoleRenderer, OnlyChangedCellsAreSentAgain) {
+  Page page;
+  ConsoleRenderer r;
+  r.Render(page.bytes, 1, 1, true);
+  EXPECT_EQ(r.Render(page.bytes, 1, 1, true), "");  // nothing changed
+
+  page.Put(10, 20, 'X', 0x1E);
+  page.Put(10, 21, 'Y', 0x1E);
+  std::string out = r.Render(page.bytes, 1, 1, true);
+  EXPECT_EQ(WithoutSequences(out), "XY");
+  EXPECT_NE(out.find("\x1b[10;20H\x1b[0;93;44mXY"), std::string::npos) << out;
+
+  // Moving the cursor alone sends only the move.
+  EXPECT_EQ(r.Render(page.bytes, 5, 6, true), "\x1b[5;6H");
+  EXPECT_EQ(r.Render(page.bytes, 5, 6, false), "\x1b[?25l");
+
+  r.Invalidate();
+  EXPECT_EQ(WithoutSequences(r.Render(page.bytes, 5, 6, false)).size(), size_t(kCells));
+}
+
+TEST(ConsoleRenderer, AttributesAsSgr) {
+  EXPECT_EQ(ConsoleRenderer::Sgr(0x1F), "\x1b[0;97;44m");  // white on blue
+  EXPECT_EQ(ConsoleRenderer::Sgr(0x07), "\x1b[0;37;40m");
+  EXPECT_EQ(ConsoleRenderer::Sgr(0x8C), "\x1b[0;5;91;40m");  // blinking light red
+  EXPECT_EQ(ConsoleRenderer::Sgr(0x61), "\x1b[0;34;43m");    // blue on brown
+}
+
+TEST(ConsoleRenderer, SmallTerminalShowsWhatFitsAndSaysSo) {
+  Page page;
+  page.Put(1, 60, 'A', 7);
+  page.Put(1, 61, 'B', 7);  // beyond 60 columns
+  page.Put(19, 1, 'C', 7);
+  page.Put(20, 1, 'D', 7);  // the notice's row
+  ConsoleRenderer r;
+  r.Resize(20, 60);
+  std::string out = r.Render(page.bytes, 22, 1, true);
+  std::string text = WithoutSequences(out);
+  EXPECT_NE(text.find('A'), std::string::npos);
+  EXPECT_EQ(text.find('B'), std::string::npos);
+  EXPECT_NE(text.find('C'), std::string::npos);
+  EXPECT_EQ(text.find('D'), std::string::npos);
+  EXPECT_NE(out.find("\x1b[20;1H"), std::string::npos);
+  EXPECT_NE(text.find("80x25"), std::string::npos);
+  // No cursor move lands outside the terminal, and the cursor, off the
+  // shown part, is hidden.
+  const std::regex move("\x1b\\[(\\d+);(\\d+)H");
+  std::smatch m;
+  for (auto it = out.cbegin(); std::regex_search(it, out.cend(), m, move); it = m.suffix().first) {
+    EXPECT_LE(std::stoi(m[1]), 20);
+    EXPECT_LE(std::stoi(m[2]), 60);
+  }
+  EXPECT_EQ(out.rfind("\x1b[?25h"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vantra
