@@ -1,0 +1,191 @@
+// The demonstration door's main procedure: refusal of a plain-text caller,
+// the title screen and menu, general information, and the ways out.
+#include <filesystem>
+#include <fstream>
+
+#include "demo/demo.h"
+#include "demo/geninfo.h"
+#include "platform/files.h"
+#include "test_demo_operator.h"
+
+namespace vantra::test {
+namespace {
+
+class DemoMenuTest : public OperatedTest {
+ protected:
+  // A caller on COM1 from DORINFO1.DEF with the given emulation.
+  void StartDropFileCaller(int graphics) {
+    std::ofstream(TempDir() + "door.cfg", std::ios::binary)
+        << "Test BBS\r\nTest Sysop\r\n" << TempDir() << "\r\n1\r\n15,1\r\n9,0\r\n14,0\r\n7,0\r\n1\r\n";
+    std::ofstream(TempDir() + "DORINFO1.DEF", std::ios::binary)
+        << "Test BBS\r\nTEST\r\nSYSOP\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJANE\r\nDOE\r\n"
+        << "SOMEWHERE\r\n" << graphics << "\r\n  50\r\n60\r\n-1\r\n";
+    SetCommandLine(TempDir() + "door.cfg");
+  }
+  int Run() {
+    try {
+      RunDemo();
+    } catch (const ProgramEnded& e) {
+      return e.status;
+    }
+  }
+  // Line n of the drop file as the door left it.
+  std::string DropLine(int n) {
+    std::ifstream in(TempDir() + "DORINFO1.DEF", std::ios::binary);
+    std::string line;
+    for (int i = 0; i < n && std::getline(in, line); ++i) {
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+  }
+};
+
+TEST_F(DemoMenuTest, APlainTextCallerIsRefusedOnTheLocalScreenOnly) {
+  StartDropFileCaller(0);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(op.ConsoleLines(),
+            (std::vector<std::string>{
+                "Sorry!  This DEMO requires ANSI or AVATAR to run!  Change the appropriate",
+                "setting in the DOOR INFO file!"}));
+  EXPECT_EQ(op.Sent(), "") << "the caller is told nothing";
+  EXPECT_EQ(op.ComCloses(), 1) << "ExitDoor closed the port";
+  EXPECT_EQ(DropLine(11), "50") << "ExitDoor wrote the drop file back";
+  EXPECT_EQ(op.RowTrim(7), "") << "no menu";
+}
+
+TEST_F(DemoMenuTest, TitleScreenAndMenu) {
+  StartDropFileCaller(1);
+  Shot shot;
+  op.Then([&] {
+    shot = Shot::Take(op);
+    op.QueueLocalKey("\x1b");
+  });
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(op.StepsLeft(), 0u);
+
+  struct Text {
+    int row, col;
+    std::string text;
+  } texts[] = {
+      {2, 28, "VANTRA(TM) Demo v1.0"},
+      {22, 6, "[2]=Down, [8]=Up, [7]=Top, [1]=Bottom, [ENTER]=Select Item, [ESC]=Exit"},
+      {8, 30, "1. General Info       "},
+      {9, 30, "2. Dialog Box Demo"},
+      {13, 30, "6. Save/Restore Demo"},
+      {17, 30, "10. Exit VX Demo"},
+  };
+  for (const auto& t : texts) {
+    EXPECT_EQ(shot.Text(t.row, t.col, t.text.size()), t.text) << t.row;
+    EXPECT_EQ(shot.Attr(t.row, t.col), t.row == 8 ? 0x70 : 0x17) << t.row;
+  }
+  // The maker's notice: 35 and 19 characters, centred under the title.
+  EXPECT_NE(shot.Char(3, 23), ' ');
+  EXPECT_NE(shot.Char(3, 57), ' ');
+  EXPECT_EQ(shot.Text(3, 58, 21), std::string(21, ' '));
+  EXPECT_NE(shot.Char(4, 31), ' ');
+  EXPECT_NE(shot.Char(4, 49), ' ');
+  EXPECT_EQ(shot.Text(4, 50, 29), std::string(29, ' '));
+  EXPECT_EQ(shot.Attr(3, 23), 0x17);
+  // Windows: rows 1-5 and 21-23 from column 2 to 79; the menu box from
+  // row 7 to 18, columns 28 to 52.
+  const struct {
+    int row, col;
+    uint8_t ch;
+  } corners[] = {{1, 2, 0xDA},  {1, 79, 0xBF},  {5, 2, 0xC0},  {5, 79, 0xD9}, {21, 2, 0xDA},
+                 {23, 79, 0xD9}, {7, 28, 0xDA}, {7, 52, 0xBF}, {18, 28, 0xC0}, {18, 52, 0xD9}};
+  for (const auto& c : corners) EXPECT_EQ(shot.Char(c.row, c.col), c.ch) << c.row << "," << c.col;
+  EXPECT_EQ(shot.Attr(1, 2), 0x19);
+  EXPECT_EQ(shot.Attr(5, 79), 0x10);
+  EXPECT_EQ(shot.Char(1, 1), ' ');
+  EXPECT_EQ(shot.Char(19, 28), ' ');
+}
+
+TEST_F(DemoMenuTest, EscapeLeavesExactlyAsTheExitEntry) {
+  for (std::vector<std::string> keys : {std::vector<std::string>{"\x1b"},
+                                        std::vector<std::string>{"1", "\r"}}) {
+    op.Reset();
+    ResetDoorState();
+    StartDropFileCaller(1);
+    op.ThenKeys(keys);
+    EXPECT_EQ(Run(), 0) << keys[0];
+    EXPECT_EQ(op.ComCloses(), 1) << keys[0];
+    EXPECT_EQ(DropLine(11), "50") << keys[0];
+    EXPECT_EQ(op.ConsoleClears(), 1) << keys[0];
+    EXPECT_TRUE(op.ConsoleLines().empty()) << keys[0];
+    EXPECT_EQ(op.RowTrim(2), "") << keys[0] << ": the local screen was cleared";
+  }
+}
+
+TEST_F(DemoMenuTest, TheMenuComesBackAfterADemoWithTheBarOnTop) {
+  StartDropFileCaller(1);
+  Shot first, again;
+  op.Then([&] {
+    first = Shot::Take(op);
+    op.QueueLocalKeys({"2", "2", "2", "2", "2", "2", "\r"});  // 7. Color Code Demo
+  });
+  op.Then([&] {
+    EXPECT_EQ(Shot::Take(op).Text(2, 33, 15), "COLOR CODE Demo");
+    op.QueueLocalKey("\r");
+  });
+  op.Then([&] {
+    again = Shot::Take(op);
+    op.QueueLocalKey("\x1b");
+  });
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(op.StepsLeft(), 0u);
+  EXPECT_TRUE(first.SameRows(again, 1, 23));
+  EXPECT_EQ(again.Attr(8, 30), 0x70);
+}
+
+TEST_F(DemoMenuTest, GeneralInfoShowsTheArtForTheCallersEmulation) {
+  struct Case {
+    int graphics;
+    const char* file;
+  } cases[] = {{1, "GENINFO.ANS"}, {2, "GENINFO.AVT"}};
+  Shot shots[2];
+  for (int i = 0; i < 2; ++i) {
+    op.Reset();
+    ResetDoorState();
+    StartDropFileCaller(cases[i].graphics);
+    op.ThenKeys({"\r"});
+    op.Then([&, i] {
+      shots[i] = Shot::Take(op);
+      op.QueueLocalKeys({"\r", "\x1b"});
+    });
+    EXPECT_EQ(Run(), 0);
+    ASSERT_EQ(op.StepsLeft(), 0u);
+    std::string art;
+    ASSERT_TRUE(FsReadWhole(std::string(VANTRA_SOURCE_DIR) + "/demo/art/" + cases[i].file, art));
+    EXPECT_NE(op.Sent().find(art), std::string::npos) << cases[i].file;
+    EXPECT_NE(shots[i].rows[0].find("GENERAL  INFO"), std::string::npos) << cases[i].file;
+    EXPECT_EQ(shots[i].Text(23, 1, 26), "Press [ENTER] to continue.");
+    EXPECT_EQ(shots[i].Attr(23, 8), 0x0D);
+  }
+  // Both files draw the same picture.
+  EXPECT_TRUE(shots[0].SameRows(shots[1], 1, 22));
+}
+
+TEST_F(DemoMenuTest, TheArtIsLookedForHereThenNextToTheProgram) {
+  namespace fs = std::filesystem;
+  fs::path before = fs::current_path();
+  fs::create_directories(TempDir() + "here");
+  fs::create_directories(TempDir() + "empty");
+  std::ofstream(TempDir() + "here/geninfo.ans") << "own copy";
+
+  fs::current_path(TempDir() + "here");
+  std::string here = GenInfoPrefix();
+  StartCaller(1);
+  op.ThenKeys({"\r"});
+  GeneralInfo();
+  fs::current_path(TempDir() + "empty");
+  std::string elsewhere = GenInfoPrefix();
+  fs::current_path(before);
+
+  EXPECT_EQ(here, "");
+  EXPECT_EQ(op.Sent().substr(0, 8), "own copy");
+  // The build puts the shipped art next to the programs, tests included.
+  EXPECT_EQ(elsewhere, ProgramDirectory());
+}
+
+}  // namespace
+}  // namespace vantra::test
