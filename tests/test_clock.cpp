@@ -1,0 +1,172 @@
+// The clock in seconds since midnight and the once-a-minute tick: the
+// 61-second minute, midnight, the idle limit and the end of the caller's time.
+#include <fstream>
+
+#include "fixture.h"
+#include "session/dropfile.h"
+
+namespace vantra::test {
+namespace {
+
+int64_t Hms(int h, int m, int s) {
+  return (int64_t(h) * 60 + m) * 60 + s;
+}
+
+class ClockTest : public DoorTest {
+ protected:
+  // A remote DOOR.SYS session at `h:m:s` with the tick marks at `mark` and
+  // the last activity at `activity` (seconds since midnight).
+  void Session(int16_t minutes, int32_t mark, int32_t activity) {
+    std::string sys;
+    for (int k = 1; k <= 20; ++k)
+      sys += (k == 1    ? "COM1:"
+              : k == 19 ? std::to_string(minutes)
+              : k == 20 ? "GR"
+                        : "x") +
+             std::string("\r\n");
+    path_ = TempDir() + "DOOR.SYS";
+    std::ofstream(path_, std::ios::binary) << sys;
+    Door.DropFilePath = TempDir();
+    Door.DropFileType = 2;
+    ASSERT_EQ(ReadDropFile(), "");
+    StartRemoteScreen();
+    Door.MinuteMark = mark;
+    Door.LastActivity = activity;
+  }
+  // MinuteTick; true when it ended the program.
+  bool Tick() {
+    try {
+      MinuteTick();
+    } catch (const ProgramEnded& end) {
+      EXPECT_EQ(end.status, 0);
+      return true;
+    }
+    return false;
+  }
+  std::string Line19() {
+    std::ifstream in(path_, std::ios::binary);
+    std::string line;
+    for (int k = 0; k < 19; ++k) std::getline(in, line);
+    return line;
+  }
+  std::string path_;
+};
+
+TEST_F(ClockTest, SecondsSinceMidnightInSinglePrecision) {
+  struct Case {
+    int h, m, s, hs;
+    float seconds;
+  } cases[] = {
+      {0, 0, 0, 50, 86400.5f}, {0, 0, 1, 0, 86401.0f},      {0, 0, 1, 50, 1.5f},
+      {12, 0, 0, 0, 43200.0f}, {23, 59, 59, 99, 86399.99f}, {0, 0, 0, 0, 86400.0f},
+  };
+  for (const auto& c : cases) {
+    sp.SetTime(c.h, c.m, c.s, c.hs);
+    EXPECT_EQ(ClockSeconds(), c.seconds) << c.h << ":" << c.m << ":" << c.s << "." << c.hs;
+    int16_t h, m, s, hs;
+    GetDosTime(h, m, s, hs);
+    EXPECT_EQ(h * 1000000 + m * 10000 + s * 100 + hs,
+              c.h * 1000000 + c.m * 10000 + c.s * 100 + c.hs);
+  }
+  sp.SetTime(12, 34, 56, 50);
+  EXPECT_EQ(ClockSecondsRounded(), 45296);  // halves to even
+  sp.SetTime(12, 34, 57, 50);
+  EXPECT_EQ(ClockSecondsRounded(), 45298);
+}
+
+TEST_F(ClockTest, AMinuteIsCountedAfterMoreThanSixtySeconds) {
+  Session(30, int32_t(Hms(12, 0, 0)), int32_t(Hms(12, 0, 0)));
+  sp.SetTime(12, 1, 0, 49);  // 60 whole seconds: no tick
+  EXPECT_FALSE(Tick());
+  EXPECT_EQ(Door.TimeLeft, 30);
+  EXPECT_EQ(sp.RowTrim(24), "");
+  sp.SetTime(12, 1, 1);  // 61: one minute off, status line redrawn, new mark
+  EXPECT_FALSE(Tick());
+  EXPECT_EQ(Door.TimeLeft, 29);
+  EXPECT_EQ(Door.MinuteMark, Hms(12, 1, 1));
+  EXPECT_EQ(sp.Row(24), StatusRow24());
+  EXPECT_NE(StatusRow24().find("TL:[29]"), std::string::npos);
+  // The next minute counts from the tick itself, not from the old mark + 60.
+  sp.SetTime(12, 2, 1);
+  EXPECT_FALSE(Tick());
+  EXPECT_EQ(Door.TimeLeft, 29);
+  sp.SetTime(12, 2, 2);
+  EXPECT_FALSE(Tick());
+  EXPECT_EQ(Door.TimeLeft, 28);
+  // However long since the last tick, one minute only.
+  sp.SetTime(13, 30, 0);
+  Door.LastActivity = int32_t(Hms(13, 29, 0));
+  EXPECT_FALSE(Tick());
+  EXPECT_EQ(Door.TimeLeft, 27);
+  EXPECT_EQ(sp.ComCloses(), 0);
+}
+
+TEST_F(ClockTest, TheTickRunsAcrossMidnight) {
+  Session(30, 86390, 86390);  // 23:59:50
+  sp.SetTime(0, 0, 55);       // 65 seconds later
+  EXPECT_FALSE(Tick());
+  EXPECT_EQ(Door.TimeLeft, 29);
+  EXPECT_EQ(Door.MinuteMark, 55);
+
+  // A mark taken in the first second after midnight reads 86400 and more.
+  Door.MinuteMark = 86401;
+  Door.LastActivity = 86401;
+  sp.SetTime(0, 1, 1);
+  EXPECT_FALSE(Tick());  // 60 seconds
+  sp.SetTime(0, 1, 2);
+  EXPECT_FALSE(Tick());
+  EXPECT_EQ(Door.TimeLeft, 28);
+}
+
+TEST_F(ClockTest, TheIdleLimitIsOneHundredEightySeconds) {
+  struct Case {
+    int32_t activity;
+    int h, m, s, hs;
+    bool ends;
+  } cases[] = {
+      {int32_t(Hms(12, 0, 0)), 12, 3, 0, 0, true},     // exactly 180.0
+      {int32_t(Hms(12, 0, 0)), 12, 2, 59, 99, false},  // 179.99
+      {86340, 0, 2, 0, 0, true},                       // idle since 23:59:00
+      {86340, 0, 1, 59, 0, false},
+  };
+  for (const auto& c : cases) {
+    ResetDoorState();
+    sp.Reset();
+    sp.SetTime(c.h, c.m, c.s, c.hs);
+    Session(30, int32_t(Round32(ClockSeconds())) - 100, c.activity);
+    EXPECT_EQ(Tick(), c.ends) << c.h << ":" << c.m << ":" << c.s << "." << c.hs;
+    if (c.ends) {
+      EXPECT_EQ(sp.ConsoleClears(), 1);
+      EXPECT_EQ(sp.ComCloses(), 1);
+      EXPECT_EQ(Line19(), "30\r");  // the minute was not taken
+      EXPECT_EQ(sp.Sent(), "");     // nothing went to the caller
+    } else {
+      EXPECT_EQ(Door.TimeLeft, 29);
+    }
+  }
+  // Idle for long but no tick due: the limit is not even looked at.
+  ResetDoorState();
+  sp.Reset();
+  Session(30, int32_t(Hms(12, 0, 0)), int32_t(Hms(11, 0, 0)));
+  EXPECT_FALSE(Tick());
+}
+
+TEST_F(ClockTest, TheLastMinuteEndsTheSessionWithZeroWrittenBack) {
+  Session(1, int32_t(Hms(12, 0, 0)), int32_t(Hms(12, 0, 30)));
+  sp.SetTime(12, 1, 1);
+  EXPECT_TRUE(Tick());
+  EXPECT_EQ(sp.ConsoleClears(), 1);
+  EXPECT_EQ(Line19(), "0\r");
+  EXPECT_EQ(sp.ComCloses(), 1);
+
+  // A drop file that gave no minutes at all ends at the first tick too.
+  ResetDoorState();
+  sp.Reset();
+  Session(-3, int32_t(Hms(12, 0, 0)), int32_t(Hms(12, 0, 30)));
+  sp.SetTime(12, 1, 1);
+  EXPECT_TRUE(Tick());
+  EXPECT_EQ(Line19(), "-4\r");
+}
+
+}  // namespace
+}  // namespace vantra::test

@@ -1,0 +1,100 @@
+// ExitDoor: the drop file written back, the port closed, and a failed
+// write-back that leaves the BBS its old file.
+#include <filesystem>
+#include <fstream>
+
+#include "fixture.h"
+#include "platform/files.h"
+#include "session/dropfile.h"
+
+namespace vantra::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Dorinfo(const std::string& port, const std::string& minutes) {
+  return "THE HARBOUR BBS\r\nMARA\r\nQUILL\r\n" + port +
+         "\r\n19200 BAUD,N,8,1\r\n0\r\nJONAS\r\nPEREGRINE\r\nASHFORD, KY\r\n1\r\n50\r\n" + minutes +
+         "\r\n-1\r\n";
+}
+
+class ExitTest : public DoorTest {
+ protected:
+  void Load(const std::string& content) {
+    path_ = TempDir() + "DORINFO1.DEF";
+    std::ofstream(path_, std::ios::binary) << content;
+    Door.DropFilePath = TempDir();
+    Door.DropFileType = 1;
+    Door.NodeNumber = 1;
+    ASSERT_EQ(ReadDropFile(), "");
+  }
+  std::string path_;
+};
+
+TEST_F(ExitTest, LocalSessionTouchesNothing) {
+  StartLocalScreen();
+  Door.DropFileType = 0;
+  Door.DropFilePath = TempDir();
+  ExitDoor();
+  EXPECT_EQ(sp.ComCloses(), 0);
+  EXPECT_TRUE(fs::is_empty(TempDir()));
+  EXPECT_TRUE(sp.ConsoleLines().empty());
+}
+
+TEST_F(ExitTest, CallerAtTheBbsConsoleGetsTheFileButNoPortIsClosed) {
+  Load(Dorinfo("COM0", "90"));
+  EXPECT_EQ(Door.ComPort, 0);
+  Door.TimeLeft = 120;
+  ExitDoor();
+  EXPECT_EQ(Slurp(path_), Dorinfo("COM0", "120"));
+  EXPECT_EQ(sp.ComCloses(), 0);
+}
+
+TEST_F(ExitTest, RemoteSessionWritesBackThenClosesThePortAndEnds) {
+  Load(Dorinfo("COM1", "90"));
+  StartRemoteScreen();
+  Door.TimeLeft = 12;
+  try {
+    ExitDoorAndEnd(3);
+    FAIL() << "the program did not end";
+  } catch (const ProgramEnded& end) {
+    EXPECT_EQ(end.status, 3);
+  }
+  EXPECT_EQ(Slurp(path_), Dorinfo("COM1", "12"));
+  EXPECT_EQ(sp.ComCloses(), 1);
+  EXPECT_FALSE(sp.ComIsOpen());
+}
+
+TEST_F(ExitTest, AFailedWriteBackKeepsTheOldFileAndSaysSoOnce) {
+  std::string original = Dorinfo("COM1", "90");
+  Load(original);
+  StartRemoteScreen();
+  Door.TimeLeft = 5;
+  SetFileFault(1, "No space left on device", true);
+  EXPECT_THROW(ExitDoorAndEnd(0), ProgramEnded);
+  SetFileFault(0, "");
+  EXPECT_EQ(Slurp(path_), original);
+  ASSERT_EQ(sp.ConsoleLines().size(), 1u);
+  const std::string& line = sp.ConsoleLines()[0];
+  EXPECT_NE(line.find(path_), std::string::npos) << line;
+  EXPECT_NE(line.find("No space left on device"), std::string::npos) << line;
+  EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+  EXPECT_EQ(sp.ComCloses(), 1);  // the session ends all the same
+  EXPECT_EQ(std::distance(fs::directory_iterator(TempDir()), fs::directory_iterator()), 1);
+}
+
+TEST_F(ExitTest, ADirectoryThatWentAwayIsReportedNotFatal) {
+  Load(Dorinfo("COM0", "90"));
+  fs::remove_all(TempDir());
+  ExitDoor();
+  ASSERT_EQ(sp.ConsoleLines().size(), 1u);
+  EXPECT_NE(sp.ConsoleLines()[0].find("DORINFO1.DEF"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vantra::test
