@@ -177,16 +177,23 @@ TEST_F(ChatTest, TypedTextIsInTheTextColour) {
 }
 
 TEST_F(ChatTest, CarriageReturnOnTheLastRowStartsAgainAtTheTop) {
-  Chat({Caller("top" + std::string(9, '\r') + "end"), Do([] {
-          PutCell(3, 1, 'J', 7);
-          PutCell(4, 1, 'K', 7);
-        }),
-        Caller("\rX")});
-  EXPECT_EQ(Shot(2), Pad("X"));
-  EXPECT_EQ(Shot(3), Pad(""));
-  EXPECT_EQ(Shot(4), Pad("K"));  // only the two rows are blanked
-  EXPECT_EQ(Shot(11), Pad("end"));
-  EXPECT_EQ(Shot(12).substr(0, 35), Frames(35));  // nothing scrolled
+  for (int16_t mode : {1, 2}) {
+    SCOPED_TRACE(mode == 1 ? "ANSI" : "AVATAR");
+    SetUp();
+    Start(mode);
+    Chat({Caller("top" + std::string(9, '\r') + "end"), Do([] {
+            PutCell(3, 1, 'J', 7);
+            PutCell(4, 1, 'K', 7);
+          }),
+          Caller("\rX")});
+    EXPECT_EQ(Shot(2), Pad("X"));
+    EXPECT_EQ(Shot(3), Pad(""));
+    EXPECT_EQ(Shot(4), Pad("K"));  // only the two rows are blanked
+    EXPECT_EQ(Shot(11), Pad("end"));
+    EXPECT_EQ(Shot(12).substr(0, 35), Frames(35));  // nothing scrolled
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(col, 2);
+  }
 }
 
 TEST_F(ChatTest, CarriageReturnOnRowTenBlanksOnlyRowEleven) {
