@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Every way out puts the sysop's terminal back: SIGTERM from the BBS ends
+# the session through its normal end (as a lost carrier would), a crash
+# signal still restores the terminal before the program dies, and a
+# terminal smaller than 80x25 shows what fits and says so on its last row.
+# Usage: bash console_signals.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
+command -v tmux >/dev/null || { echo "skip: tmux is not installed"; exit 0; }
+
+work=$(mktemp -d)
+tm() { tmux -L "vantra-e2e-$$" "$@"; }
+cleanup() { tm kill-server 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; echo "--- screen:"; tm capture-pane -p -t door 2>/dev/null || true; exit 1; }
+wait_for() {
+  for _ in $(seq 100); do
+    tm capture-pane -p -t door | grep -q -- "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+start_door() {  # $1 $2: pane size
+  rm -f "$work"/{before,after,rc}
+  tm new-session -d -s door -x "$1" -y "$2" \
+    "cd '$src' && stty -g >'$work/before' && '$build/vxdemo' examples/door.cfg LOCAL; echo \$? >'$work/rc'; stty -g >'$work/after'; exec sleep 60"
+  wait_for 'TL:\[\|80x25' || fail "the door's screen never appeared"
+  sleep 0.3
+  door_pid=$(pgrep -P "$(tm display -p -t door '#{pane_pid}')" vxdemo) || fail "no vxdemo process"
+}
+
+# $1: expected exit status
+expect_restored() {
+  for _ in $(seq 100); do [[ -s "$work/rc" && -s "$work/after" ]] && break; sleep 0.1; done
+  [[ -s "$work/rc" ]] || fail "the program did not end"
+  [[ $(cat "$work/rc") == "$1" ]] || fail "exit status $(cat "$work/rc"), expected $1"
+  cmp -s "$work/before" "$work/after" || fail "terminal settings were not put back"
+  [[ $(tm display -p -t door '#{alternate_on}') == 0 ]] || fail "still on the alternate screen"
+  [[ $(tm display -p -t door '#{cursor_flag}') == 1 ]] || fail "the cursor is hidden"
+  tm kill-server
+}
+
+start_door 80 25
+kill -TERM "$door_pid"
+expect_restored 0
+
+start_door 80 25
+kill -SEGV "$door_pid"
+expect_restored 139
+
+start_door 60 20
+row20=$(tm capture-pane -p -t door | sed -n 20p)
+[[ "$row20" == *"60x20"*"80x25"* ]] || fail "row 20 of a 60x20 terminal: '$row20'"
+tm capture-pane -p -t door | sed -n 1,19p | grep -q 'VANTRA' || fail "the top of the screen is not shown"
+tm resize-window -t door -x 80 -y 25
+sleep 0.5
+tm capture-pane -p -t door | grep -q 'F10-Chat' || fail "growing to 80x25 did not show the whole screen"
+tm capture-pane -p -t door | grep -q '80x25' && fail "the notice stayed after growing to 80x25"
+kill -HUP "$door_pid"
+expect_restored 0
+echo "PASS: console_signals"

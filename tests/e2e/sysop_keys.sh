@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The sysop's keys on the real console: Ctrl+Down takes a minute off the
+# time left on the status line, F8 opens the sysop's shell on the terminal
+# and "exit" brings the door's screen back, F8 with a shell that cannot be
+# started says so and the door carries on, F7 ends the program.
+# Usage: bash sysop_keys.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
+command -v tmux >/dev/null || { echo "skip: tmux is not installed"; exit 0; }
+
+work=$(mktemp -d)
+tm() { tmux -L "vantra-e2e-$$" "$@"; }
+cleanup() { tm kill-server 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; echo "--- screen:"; tm capture-pane -p -t door 2>/dev/null || true; exit 1; }
+wait_for() {
+  for _ in $(seq 100); do
+    tm capture-pane -p -t door | grep -q -- "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+alternate() { tm display -p -t door '#{alternate_on}'; }
+
+start_door() {  # $1: the SHELL the door is started with
+  tm new-session -d -s door -x 80 -y 25 \
+    "cd '$src' && SHELL='$1' '$build/vxdemo' examples/door.cfg LOCAL; echo \$? >'$work/rc'; exec sleep 60"
+  wait_for 'F10-Chat' || fail "the status line never appeared"
+  sleep 0.3
+}
+
+start_door /bin/sh
+tm send-keys -t door C-Down
+wait_for 'TL:\[998\]' || fail "Ctrl+Down did not lower the time left"
+tm send-keys -t door C-Up C-Up
+wait_for 'TL:\[999\]' || fail "Ctrl+Up did not raise the time left"
+
+tm send-keys -t door F8
+wait_for 'Type exit' || fail "F8 opened no shell"
+[[ $(alternate) == 0 ]] || fail "the shell runs on the door's alternate screen"
+tm send-keys -t door 'echo SHELL-OK-$((6*7))' Enter
+wait_for 'SHELL-OK-42' || fail "the shell does not take commands"
+tm send-keys -t door 'exit' Enter
+wait_for 'F10-Chat' || fail "leaving the shell did not bring the door back"
+[[ $(alternate) == 1 ]] || fail "the door came back off the alternate screen"
+tm capture-pane -p -t door | grep -q 'Dialog Box Demo' || fail "the menu was not redrawn"
+tm capture-pane -p -t door | grep -q 'SHELL-OK' && fail "the shell's output stayed on the door's screen"
+
+tm send-keys -t door F7
+for _ in $(seq 100); do [[ -s "$work/rc" ]] && break; sleep 0.1; done
+[[ -s "$work/rc" && $(cat "$work/rc") == 0 ]] || fail "F7 did not end the program"
+tm kill-server
+
+rm -f "$work/rc"
+start_door /nonexistent/shell
+tm send-keys -t door F8
+wait_for 'cannot start the shell /nonexistent/shell' || fail "a shell that cannot start went unreported"
+wait_for 'F10-Chat' || fail "the door did not carry on after the failed shell"
+tm send-keys -t door C-Down
+wait_for 'TL:\[998\]' || fail "keys do not work after the failed shell"
+tm send-keys -t door F7
+for _ in $(seq 100); do [[ -s "$work/rc" ]] && break; sleep 0.1; done
+[[ -s "$work/rc" ]] || fail "F7 did not end the program"
+echo "PASS: sysop_keys"
