@@ -222,5 +222,38 @@ TEST_F(InitTest, DropFileProblemsEndTheStart) {
   }
 }
 
+TEST(ExampleConfigurations, EachStartsASessionAtTheConsole) {
+  struct Case {
+    const char* config;
+    int16_t type;
+    const char* user;
+  } cases[] = {
+      {"door.cfg", 2, "Jonas Peregrine"},
+      {"dorinfo.cfg", 1, "JONAS PEREGRINE"},
+      {"callinfo.cfg", 3, "JONAS PEREGRINE"},
+      {"chain.cfg", 4, "Jonas Peregrine"},
+      {"pcboard.cfg", 5, "JONAS PEREGRINE          "},
+      {"door32.cfg", 6, "Jonas Peregrine"},
+  };
+  fs::path old = fs::current_path();
+  fs::current_path(VANTRA_SOURCE_DIR);
+  ScriptedPlatform sp;
+  InstallPlatform(&sp);
+  for (const auto& c : cases) {
+    ResetDoorState();
+    sp.Reset();
+    SetCommandLine(std::string("examples/") + c.config);
+    EXPECT_NO_THROW(InitDoor()) << c.config << ": " << ::testing::PrintToString(sp.ConsoleLines());
+    EXPECT_EQ(Door.DropFileType, c.type) << c.config;
+    EXPECT_EQ(Door.UserName, c.user) << c.config;
+    EXPECT_EQ(Door.ComPort, 0) << c.config;
+    EXPECT_EQ(Door.TimeLeft, 60) << c.config;
+    EXPECT_EQ(Door.StatusColor, 0x1F) << c.config;
+    EXPECT_TRUE(sp.ComOpens().empty()) << c.config;
+  }
+  InstallPlatform(nullptr);
+  fs::current_path(old);
+}
+
 }  // namespace
 }  // namespace vantra::test
