@@ -1,0 +1,271 @@
+// The telnet line: over a socket pair handed over as fd:N (as a BBS hands
+// over its caller), and over loopback TCP with the listen: and connect:
+// settings. The test is the caller's telnet client.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+#include "fixture.h"
+#include "platform/line.h"
+#include "test_line_util.h"
+
+namespace vantra::test {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kIac = "\xff";
+// WILL ECHO, WILL SGA, WILL BINARY, DO BINARY
+const std::string kOffer = "\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00"s;
+
+class TelnetLineTest : public DoorTest {
+ protected:
+  void SetUp() override {
+    DoorTest::SetUp();
+    ClearLineSettings();
+  }
+  void TearDown() override {
+    if (peer_ >= 0) close(peer_);
+    if (door_fd_ >= 0) close(door_fd_);
+    ClearLineSettings();
+    DoorTest::TearDown();
+  }
+
+  // A fresh socket pair; the door's end handed over as fd:N. The offer the
+  // kit sends first is read off and checked.
+  std::unique_ptr<LineKit> OpenPair() {
+    if (peer_ >= 0) close(peer_);
+    if (door_fd_ >= 0) close(door_fd_);
+    int sv[2];
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    peer_ = sv[0];
+    door_fd_ = sv[1];
+    setenv("VANTRA_COM1", ("fd:" + std::to_string(door_fd_)).c_str(), 1);
+    std::string error;
+    auto kit = OpenLine(1, 8, 0, 38400, 3, error);
+    EXPECT_TRUE(kit) << error;
+    EXPECT_EQ(ReadCount(peer_, kOffer.size()), kOffer);
+    return kit;
+  }
+
+  int peer_ = -1;
+  int door_fd_ = -1;
+};
+
+TEST_F(TelnetLineTest, OutputDoublesIacAndGoesOutWhole) {
+  auto kit = OpenPair();
+  ASSERT_TRUE(kit);
+  for (unsigned char b : std::string("a\xff" "b\r\n\0c", 7)) kit->WriteChar(b);
+  EXPECT_EQ(ReadQuiet(peer_, 20), "");  // gathered until the flush
+  kit->FlushOutput();
+  EXPECT_EQ(ReadQuiet(peer_), std::string("a\xff\xff" "b\r\n\0c", 8));
+  kit->WriteString("\xff\xff");  // goes out at once
+  EXPECT_EQ(ReadCount(peer_, 4), "\xff\xff\xff\xff");
+}
+
+TEST_F(TelnetLineTest, InputLosesTelnetAndKeepsKeys) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string door_gets;
+  };
+  const Case cases[] = {
+      {"doubled 255", "a\xff\xff" "b", "a\xff" "b"},
+      {"ENTER as CR LF", "x\r\ny", "x\ry"},
+      {"ENTER as CR NUL", std::string("x\r\0y", 4), "x\ry"},
+      {"bare CR and LF kept", "\r\r\n\n", "\r\r\n"},
+      {"commands", "a\xff\xf1" "b\xff\xf6" "c\xff\xf9" "d", "abcd"},
+      {"negotiation", "a\xff\xfb\x1f" "b\xff\xfd\x18" "c", "abc"},
+      {"subnegotiation", "a\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0" "b"s, "ab"},
+      {"255 inside a subnegotiation", "a\xff\xfa\x18\xff\xff\xf0\xff\xf0" "b", "ab"},
+      {"subnegotiation without SE", "a\xff\xfa\x18xyz\xff\xf1" "b", "ab"},
+      {"unasked compression marker", "a\xff\xfa\x56\xff\xf0" "bc", "abc"},
+  };
+  for (const Case& c : cases) {
+    // Every cut of the input into two reads gives the same keys.
+    for (size_t cut = 0; cut <= c.in.size(); ++cut) {
+      SCOPED_TRACE(std::string(c.name) + ", cut at " + std::to_string(cut));
+      auto kit = OpenPair();
+      ASSERT_TRUE(kit);
+      WriteAll(peer_, c.in.substr(0, cut));
+      // A socket pair delivers at once: one round of the kit takes it all.
+      std::string got = KitRead(*kit, c.door_gets.size(), 0);
+      WriteAll(peer_, c.in.substr(cut));
+      got += KitRead(*kit, c.door_gets.size() - got.size(), 0);
+      EXPECT_EQ(got, c.door_gets);
+      EXPECT_EQ(KitRead(*kit, 1, 0), "");
+    }
+  }
+}
+
+TEST_F(TelnetLineTest, BinaryClientKeepsItsCrLf) {
+  auto kit = OpenPair();
+  ASSERT_TRUE(kit);
+  WriteAll(peer_, "\xff\xfb\x00" "\r\n"s);  // WILL BINARY, as asked
+  EXPECT_EQ(KitRead(*kit, 2), "\r\n");
+}
+
+TEST_F(TelnetLineTest, UnknownOptionIsRefused) {
+  auto kit = OpenPair();
+  ASSERT_TRUE(kit);
+  WriteAll(peer_, "\xff\xfb\x1f" "k");  // WILL NAWS
+  EXPECT_EQ(KitRead(*kit, 1), "k");
+  EXPECT_EQ(ReadQuiet(peer_), "\xff\xfe\x1f");  // DONT NAWS
+}
+
+TEST_F(TelnetLineTest, PeerClosingIsCarrierLostWithoutSigpipe) {
+  auto kit = OpenPair();
+  ASSERT_TRUE(kit);
+  EXPECT_EQ(kit->CarrierLost(), 0);
+  close(peer_);
+  peer_ = -1;
+  kit->WriteString("to nobody");  // would raise SIGPIPE without MSG_NOSIGNAL
+  EXPECT_NE(kit->CarrierLost(), 0);
+  EXPECT_EQ(kit->PollFd(), -1);
+  kit->Close();
+  EXPECT_GE(fcntl(door_fd_, F_GETFD), 0);  // the BBS's socket is left open
+}
+
+TEST_F(TelnetLineTest, CloseLeavesHandedOverSocketWorkingAndHangUpEndsIt) {
+  auto kit = OpenPair();
+  ASSERT_TRUE(kit);
+  kit->WriteString("bye");
+  kit->Close();
+  EXPECT_EQ(ReadQuiet(peer_), "bye");
+  // The BBS can still talk to its caller.
+  ASSERT_EQ(write(door_fd_, "bbs", 3), 3);
+  EXPECT_EQ(ReadQuiet(peer_), "bbs");
+
+  kit = OpenPair();
+  ASSERT_TRUE(kit);
+  kit->SetDTR(0);
+  EXPECT_LT(fcntl(door_fd_, F_GETFD), 0);  // closed
+  door_fd_ = -1;
+  char c;
+  EXPECT_EQ(read(peer_, &c, 1), 0);  // the caller sees the end
+  EXPECT_NE(kit->CarrierLost(), 0);
+}
+
+TEST_F(TelnetLineTest, SubnegotiationFloodIsDropped) {
+  auto kit = OpenPair();
+  ASSERT_TRUE(kit);
+  std::string flood = "\xff\xfa\x18" + std::string(1 << 20, 'x') + "\xff\xf0" + "ok";
+  std::thread caller([&] { WriteAll(peer_, flood); });
+  std::string got;
+  int16_t most = 0;
+  for (int rounds = 0; got.size() < 2 && rounds < 2000; ++rounds) {
+    most = std::max(most, kit->CharsWaiting());
+    got += KitRead(*kit, 2 - got.size(), 10);
+  }
+  caller.join();
+  EXPECT_EQ(got, "ok");
+  EXPECT_EQ(most, 0);  // none of it ever waited as input
+}
+
+TEST_F(TelnetLineTest, OptionStormGetsBoundedAnswers) {
+  auto kit = OpenPair();
+  ASSERT_TRUE(kit);
+  std::string storm;
+  for (int i = 0; i < 5000; ++i) storm += "\xff\xfd\x01\xff\xfe\x01";  // DO/DONT ECHO
+  std::string answers;
+  std::thread caller([&] {
+    WriteAll(peer_, storm + "z");
+  });
+  EXPECT_EQ(KitRead(*kit, 1), "z");
+  caller.join();
+  answers = ReadQuiet(peer_);
+  // Without a bound every DONT and DO would be answered: 10000 answers.
+  EXPECT_GT(answers.size(), 0u);
+  EXPECT_LE(answers.size(), 3u * 300);
+}
+
+// --- Loopback TCP: the kit listens, or connects back.
+
+int FreePort() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+int ConnectLoopback(int port, int tries = 200) {
+  for (; tries > 0; --tries) {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return s;
+    close(s);
+    poll(nullptr, 0, 10);
+  }
+  return -1;
+}
+
+TEST_F(TelnetLineTest, ListenTakesOneCallerOnLoopback) {
+  int port = FreePort();
+  setenv("VANTRA_COM1", ("listen:" + std::to_string(port)).c_str(), 1);
+  std::unique_ptr<LineKit> kit;
+  std::string error;
+  std::thread door([&] { kit = OpenLine(1, 8, 0, 0, 3, error); });
+  int caller = ConnectLoopback(port);
+  door.join();
+  ASSERT_GE(caller, 0);
+  ASSERT_TRUE(kit) << error;
+  EXPECT_EQ(ReadCount(caller, kOffer.size()), kOffer);  // nothing before the offer
+  int second = ConnectLoopback(port, 1);
+  EXPECT_LT(second, 0) << "the listening socket is still open";
+  if (second >= 0) close(second);
+
+  WriteAll(caller, "hi\r\n");
+  EXPECT_EQ(KitRead(*kit, 3), "hi\r");
+  kit->WriteString("hello");
+  EXPECT_EQ(ReadCount(caller, 5), "hello");
+  // The door's own connection ends with Close; the door waits for the
+  // caller's side to close too, so no last screen is lost to a reset.
+  std::thread closing([&] { kit->Close(); });
+  EXPECT_EQ(ReadQuiet(caller, 2000), "");
+  char c;
+  EXPECT_EQ(read(caller, &c, 1), 0);
+  close(caller);
+  closing.join();
+}
+
+TEST_F(TelnetLineTest, ConnectReachesTheBbsPortAndNoticesItsEnd) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  socklen_t len = sizeof a;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  setenv("VANTRA_COM1", ("connect:127.0.0.1:" + std::to_string(ntohs(a.sin_port))).c_str(), 1);
+
+  std::string error;
+  auto kit = OpenLine(1, 8, 0, 0, 3, error);
+  ASSERT_TRUE(kit) << error;
+  int bbs = accept(listener, nullptr, nullptr);
+  close(listener);
+  ASSERT_GE(bbs, 0);
+  EXPECT_EQ(ReadCount(bbs, kOffer.size()), kOffer);
+  WriteAll(bbs, "k");
+  EXPECT_EQ(KitRead(*kit, 1), "k");
+  close(bbs);
+  EXPECT_EQ(KitRead(*kit, 1, 200), "");
+  EXPECT_NE(kit->CarrierLost(), 0);
+}
+
+}  // namespace
+}  // namespace vantra::test
