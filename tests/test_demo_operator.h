@@ -62,6 +62,12 @@ struct Shot {
   }
   uint8_t Attr(int row, int col) const { return attrs[size_t(row - 1)][size_t(col - 1)]; }
   uint8_t Char(int row, int col) const { return uint8_t(rows[size_t(row - 1)][size_t(col - 1)]); }
+  bool RowsEmpty(int first, int last) const {
+    for (int r = first; r <= last; ++r) {
+      if (rows[size_t(r - 1)] != std::string(80, ' ')) return false;
+    }
+    return true;
+  }
   // Rows first..last are the same in both.
   bool SameRows(const Shot& o, int first, int last) const {
     for (int r = first; r <= last; ++r) {
