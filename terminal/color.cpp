@@ -40,8 +40,7 @@ void ChangeColor(int16_t foreground, int16_t background) {
     case 2:
       SendText(std::string{'\x16', '\x01', char((background * 16 + foreground) & 0x7F)});
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

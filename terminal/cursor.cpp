@@ -47,10 +47,18 @@ void PositionCursor(int16_t row, int16_t column) {
     SendText(std::string{kAvatar, '\x08', char(uint8_t(row)), char(uint8_t(column))});
 }
 
-void CursorUp(int16_t n) { MoveBy(n, 'A', '\x03'); }
-void CursorDown(int16_t n) { MoveBy(n, 'B', '\x04'); }
-void CursorRight(int16_t n) { MoveBy(n, 'C', '\x06'); }
-void CursorLeft(int16_t n) { MoveBy(n, 'D', '\x05'); }
+void CursorUp(int16_t n) {
+  MoveBy(n, 'A', '\x03');
+}
+void CursorDown(int16_t n) {
+  MoveBy(n, 'B', '\x04');
+}
+void CursorRight(int16_t n) {
+  MoveBy(n, 'C', '\x06');
+}
+void CursorLeft(int16_t n) {
+  MoveBy(n, 'D', '\x05');
+}
 
 void ClearToEndOfLine() {
   if (Door.GraphicsMode == 1)
@@ -126,7 +134,11 @@ void PrintAtRaw(int16_t row, int16_t column, const std::string& text, int16_t fo
   SendRaw(text);
 }
 
-int16_t MaxInt(int16_t a, int16_t b) { return b >= a ? b : a; }
-int16_t MinInt(int16_t a, int16_t b) { return a >= b ? b : a; }
+int16_t MaxInt(int16_t a, int16_t b) {
+  return b >= a ? b : a;
+}
+int16_t MinInt(int16_t a, int16_t b) {
+  return a >= b ? b : a;
+}
 
 }  // namespace vantra

@@ -36,9 +36,8 @@ namespace vantra {
 
 namespace {
 
-constexpr uint8_t kBell = 7, kBackspace = 8, kTab = 9, kLineFeed = 10, kFormFeed = 12,
-                  kReturn = 13, kMusicEnd = 14, kAvatarCommand = 22, kAvatarRepeat = 25,
-                  kEscape = 27;
+constexpr uint8_t kBell = 7, kBackspace = 8, kTab = 9, kLineFeed = 10, kFormFeed = 12, kReturn = 13,
+                  kMusicEnd = 14, kAvatarCommand = 22, kAvatarRepeat = 25, kEscape = 27;
 constexpr int16_t kKindEscape = 1, kKindAvatar = 2;
 constexpr std::size_t kMaxMusic = 65536;
 
@@ -66,10 +65,16 @@ Phase CurrentPhase() {
   return d.SeqKind == kKindEscape ? Phase::kCsi : Phase::kArguments;
 }
 
-uint8_t Attr() { return uint8_t(Door.CurrentAttr); }
+uint8_t Attr() {
+  return uint8_t(Door.CurrentAttr);
+}
 
-bool RowInWindow(int row) { return row >= Door.WindowTop && row <= Door.WindowBottom; }
-bool ColInWindow(int col) { return col >= Door.WindowLeft && col <= Door.WindowRight; }
+bool RowInWindow(int row) {
+  return row >= Door.WindowTop && row <= Door.WindowBottom;
+}
+bool ColInWindow(int col) {
+  return col >= Door.WindowLeft && col <= Door.WindowRight;
+}
 
 void MoveCursor(int row, int col) {
   Door.CursorRow = int16_t(row);
@@ -107,7 +112,8 @@ void DrawChar(uint8_t ch) {
 void OpenCellAtCursor() {
   const int row = Door.CursorRow;
   const int first = std::max<int>(Door.CursorCol, 1);
-  for (int c = VideoRam::kColumns - 1; c >= first; --c) PutCell(row, c + 1, CellChar(row, c), Attr());
+  for (int c = VideoRam::kColumns - 1; c >= first; --c)
+    PutCell(row, c + 1, CellChar(row, c), Attr());
 }
 
 // Spaces in CurrentAttr over rows r0..r1, columns c0..c1 (inclusive),
@@ -178,9 +184,7 @@ void OrdinaryByte(uint8_t byte) {
       d.ArgsExpected = 2;
       d.ParamCount = 0;
       return;
-    case kReturn:
-      MoveCursor(Door.CursorRow, Door.WindowLeft);
-      return;
+    case kReturn: MoveCursor(Door.CursorRow, Door.WindowLeft); return;
     case kLineFeed:
       if (++Door.CursorRow > Door.WindowBottom) {
         Door.CursorRow = Door.WindowBottom;
@@ -196,9 +200,7 @@ void OrdinaryByte(uint8_t byte) {
       // column whatever the window.
       MoveCursor(Door.CursorRow, std::min((Door.CursorCol / 8) * 8 + 8, int(VideoRam::kColumns)));
       return;
-    case kBell:
-      CurrentPlatform().Tone(3150, 1.3 * 1000 / 18.2);
-      return;
+    case kBell: CurrentPlatform().Tone(3150, 1.3 * 1000 / 18.2); return;
     default:
       if (d.InsertMode) OpenCellAtCursor();
       DrawChar(byte);
@@ -260,9 +262,7 @@ void CsiByte(uint8_t byte) {
     return;
   }
   switch (byte) {
-    case ';':
-      StoreParam();
-      return;
+    case ';': StoreParam(); return;
     case 'H':
     case 'f': {
       StoreParam();
@@ -293,25 +293,14 @@ void CsiByte(uint8_t byte) {
       Door.SavedCursorCol = Door.CursorCol;
       Door.SavedCursorRow = Door.CursorRow;
       break;
-    case 'u':
-      MoveCursor(Door.SavedCursorRow, Door.SavedCursorCol);
-      break;
-    case 'J':
-      HomeAfterClear();
-      break;
-    case 'K':
-      ClearToWindowRight();
-      break;
-    case 'm':
-      SelectGraphicRendition();
-      break;
-    case 'n':
-      SendCursorReport();
-      break;
+    case 'u': MoveCursor(Door.SavedCursorRow, Door.SavedCursorCol); break;
+    case 'J': HomeAfterClear(); break;
+    case 'K': ClearToWindowRight(); break;
+    case 'm': SelectGraphicRendition(); break;
+    case 'n': SendCursorReport(); break;
     case kEscape:
     case kAvatarCommand:
-    case kAvatarRepeat:
-      break;  // ends the sequence, discarded
+    case kAvatarRepeat: break;  // ends the sequence, discarded
     default:
       EndSequence();
       OrdinaryByte(byte);
@@ -327,11 +316,11 @@ void MusicByte(uint8_t byte) {
     return;
   }
   d.MusicMode = false;
-  // The door's tunes open with "[MF"; a foreground/background letter in that
-  // place is no note.
+  // The door's tunes open with "[MF" (music in the foreground); that letter,
+  // or a B for the background, is no note.
   const std::string& text = d.MusicText;
-  const bool mode_letter = !text.empty() && (text[0] == 'F' || text[0] == 'f' ||
-                                             text[0] == 'B' || text[0] == 'b');
+  const bool mode_letter =
+      !text.empty() && (text[0] == 'F' || text[0] == 'f' || text[0] == 'B' || text[0] == 'b');
   const std::string tune = text.substr(mode_letter ? 1 : 0);
   d.MusicText.clear();
   PlayMusicString(tune);
@@ -396,13 +385,18 @@ void RunCommand() {
   switch (Driver.AvatarCommand) {
     case 1: Door.CurrentAttr = int16_t(Param(0, 0) & 0x7F); break;
     case 2: Door.CurrentAttr = int16_t(Door.CurrentAttr | 0x80); break;
-    case 3: if (RowInWindow(row - 1)) MoveCursor(row - 1, col); break;
-    case 4: if (RowInWindow(row + 1)) MoveCursor(row + 1, col); break;
+    case 3:
+      if (RowInWindow(row - 1)) MoveCursor(row - 1, col);
+      break;
+    case 4:
+      if (RowInWindow(row + 1)) MoveCursor(row + 1, col);
+      break;
     case 5: MoveCursor(row, std::max(col - 1, int(Door.WindowLeft))); break;
     case 6: MoveCursor(row, std::min(col + 1, int(Door.WindowRight))); break;
     case 7: ClearToWindowRight(); break;
     case 8:
-      if (RowInWindow(Param(0, 0)) && ColInWindow(Param(1, 0))) MoveCursor(Param(0, 0), Param(1, 0));
+      if (RowInWindow(Param(0, 0)) && ColInWindow(Param(1, 0)))
+        MoveCursor(Param(0, 0), Param(1, 0));
       break;
     case 9: Driver.InsertMode = true; break;
     case 10: ScrollRectangle(true); break;
@@ -515,7 +509,9 @@ void SetTextWindow(int16_t left, int16_t top, int16_t right, int16_t bottom) {
   MoveCursor(top, left);
 }
 
-int16_t GetVideoSegment() { return Door.VideoSegment; }
+int16_t GetVideoSegment() {
+  return Door.VideoSegment;
+}
 
 void PlaceLocalCursor() {
   VideoRam& v = Video();
@@ -541,6 +537,8 @@ void SendCursorReport() {
   ComWriteString("\x1b[" + two_digits(Door.CursorRow) + ";" + two_digits(Door.CursorCol) + "R");
 }
 
-uint8_t LocalScreenChar(int16_t row, int16_t col) { return CellChar(row, col); }
+uint8_t LocalScreenChar(int16_t row, int16_t col) {
+  return CellChar(row, col);
+}
 
 }  // namespace vantra

@@ -15,7 +15,8 @@ TEST_F(DoorTest, CursorOperationBytesPerMode) {
     std::function<void()> op;
     std::string sent[4];  // GraphicsMode 0, 1, 2, 3
   } cases[] = {
-      {"PositionCursor 5,10", [] { PositionCursor(5, 10); },
+      {"PositionCursor 5,10",
+       [] { PositionCursor(5, 10); },
        {"", "\x1b[5;10H", "\x16\x08\x05\x0a", ""}},
       {"CursorUp 1", [] { CursorUp(1); }, {"", "\x1b[A", "\x16\x03", ""}},
       {"CursorUp 3", [] { CursorUp(3); }, {"", "\x1b[3A", "\x16\x03\x16\x03\x16\x03", ""}},
@@ -30,11 +31,11 @@ TEST_F(DoorTest, CursorOperationBytesPerMode) {
       {"RestoreCursor", [] { RestoreCursor(); }, {"", "\x1b[u", "\x16\x08\x01\x01", ""}},
       {"SendRepeat", [] { SendRepeat("----"); }, {"----", "----", "\x19-\x04", "----"}},
       {"SendRepeat empty", [] { SendRepeat(""); }, {"", "", "", ""}},
-      {"SendBackspaces 2", [] { SendBackspaces(2); },
+      {"SendBackspaces 2",
+       [] { SendBackspaces(2); },
        {"\b \b\b \b", "\b \b\b \b", "\b \b\b \b", "\b \b\b \b"}},
       {"SendBackspaces 0", [] { SendBackspaces(0); }, {"", "", "", ""}},
-      {"SendNewLines 2", [] { SendNewLines(2); },
-       {"\r\n\r\n", "\r\n\r\n", "\r\n\r\n", "\r\n\r\n"}},
+      {"SendNewLines 2", [] { SendNewLines(2); }, {"\r\n\r\n", "\r\n\r\n", "\r\n\r\n", "\r\n\r\n"}},
       {"SendNewLines -1", [] { SendNewLines(-1); }, {"", "", "", ""}},
   };
   for (const auto& c : cases) {
@@ -173,7 +174,8 @@ TEST_F(DoorTest, SendRepeatInAvatarSplitsLongRuns) {
     EXPECT_EQ(sp.Sent(), c.sent) << c.length;
     // The whole run is drawn: full rows, then the rest.
     const std::size_t full = c.length / 80, rest = c.length % 80;
-    for (std::size_t r = 1; r <= full; ++r) EXPECT_EQ(sp.Row(int(r)), std::string(80, '-')) << c.length;
+    for (std::size_t r = 1; r <= full; ++r)
+      EXPECT_EQ(sp.Row(int(r)), std::string(80, '-')) << c.length;
     EXPECT_EQ(sp.RowTrim(int(full + 1)), std::string(rest, '-')) << c.length;
   }
 }

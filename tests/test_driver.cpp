@@ -142,14 +142,17 @@ TEST_F(DriverTest, CursorSequences) {
     int row, col;  // start
     int want_row, want_col;
   } cases[] = {
-      {"\x1b[10;5H", 3, 3, 10, 5},  {"\x1b[10;5f", 3, 3, 10, 5},  {"\x1b[24;1H", 3, 3, 3, 3},
-      {"\x1b[;5H", 3, 3, 5, 1},     {"\x1b[H", 3, 3, 1, 1},       {"\x1b[7H", 3, 3, 7, 1},
-      {"\x1b[5;81H", 3, 3, 3, 3},   {"\x1b[0;0H", 3, 3, 3, 3},    {"\x1b[005;010H", 3, 3, 5, 10},
-      {"\x1b[2;3;4;5;6;7H", 9, 9, 2, 3},
-      {"\x1b[5A", 3, 7, 3, 7},      {"\x1b[2A", 3, 7, 1, 7},      {"\x1b[A", 3, 7, 2, 7},
-      {"\x1b[B", 3, 7, 4, 7},       {"\x1b[21B", 3, 7, 3, 7},     {"\x1b[20B", 3, 7, 23, 7},
-      {"\x1b[99C", 3, 7, 3, 80},    {"\x1b[C", 3, 7, 3, 8},       {"\x1b[99D", 3, 7, 3, 1},
-      {"\x1b[2D", 3, 7, 3, 5},      {"\x1b[0A", 3, 7, 3, 7},
+      {"\x1b[10;5H", 3, 3, 10, 5},    {"\x1b[10;5f", 3, 3, 10, 5},
+      {"\x1b[24;1H", 3, 3, 3, 3},     {"\x1b[;5H", 3, 3, 5, 1},
+      {"\x1b[H", 3, 3, 1, 1},         {"\x1b[7H", 3, 3, 7, 1},
+      {"\x1b[5;81H", 3, 3, 3, 3},     {"\x1b[0;0H", 3, 3, 3, 3},
+      {"\x1b[005;010H", 3, 3, 5, 10}, {"\x1b[2;3;4;5;6;7H", 9, 9, 2, 3},
+      {"\x1b[5A", 3, 7, 3, 7},        {"\x1b[2A", 3, 7, 1, 7},
+      {"\x1b[A", 3, 7, 2, 7},         {"\x1b[B", 3, 7, 4, 7},
+      {"\x1b[21B", 3, 7, 3, 7},       {"\x1b[20B", 3, 7, 23, 7},
+      {"\x1b[99C", 3, 7, 3, 80},      {"\x1b[C", 3, 7, 3, 8},
+      {"\x1b[99D", 3, 7, 3, 1},       {"\x1b[2D", 3, 7, 3, 5},
+      {"\x1b[0A", 3, 7, 3, 7},
   };
   for (const auto& c : cases) {
     At(c.row, c.col);
@@ -173,14 +176,10 @@ TEST_F(DriverTest, SequencesThatEndInText) {
     std::string bytes;
     std::string row1;  // row 1 after drawing from column 1
   } cases[] = {
-      {"\x1b[1000H", "0H"},
-      {"\x1b[?25h", "?25h"},
-      {"\x1bx", "x"},
-      {"\x1b[5h", "h"},
-      {"\x1b[1S", "S"},
-      {"\x1b[2\x1b[3Cab", "[3Cab"},  // ESC inside ends the sequence and is dropped
-      {"\x16\x41", "A"},
-      {"\x16\x1b[3Cz", "   z"},  // ^V then ESC opens a sequence
+      {"\x1b[1000H", "0H"},    {"\x1b[?25h", "?25h"},        {"\x1bx", "x"}, {"\x1b[5h", "h"},
+      {"\x1b[1S", "S"},        {"\x1b[2\x1b[3Cab", "[3Cab"},  // ESC inside ends the sequence and is
+                                                              // dropped
+      {"\x16\x41", "A"},       {"\x16\x1b[3Cz", "   z"},      // ^V then ESC opens a sequence
       {"\x1b\x1b[2Cq", "  q"},
   };
   for (const auto& c : cases) {
@@ -218,13 +217,21 @@ TEST_F(DriverTest, Colours) {
     const char* seq;
     int after;
   } cases[] = {
-      {0x07, "\x1b[1;33;44m", 0x1E}, {0x1E, "\x1b[0;31m", 0x04}, {0x1E, "\x1b[m", 0x07},
-      {0x1E, "\x1b[7m", 0x1E},       {0x07, "\x1b[5m", 0x87},    {0x07, "\x1b[1;m", 0x0F},
-      {0x9E, "\x1b[32m", 0x9A},      {0x9E, "\x1b[42m", 0xAE},   {0x07, "\x1b[0;35;0m", 0x07},
-      {0x07, "\x1b[1;;5m", 0x8F},    {0x0F, "\x1b[2;3;4;8;39;49m", 0x0F},
+      {0x07, "\x1b[1;33;44m", 0x1E},
+      {0x1E, "\x1b[0;31m", 0x04},
+      {0x1E, "\x1b[m", 0x07},
+      {0x1E, "\x1b[7m", 0x1E},
+      {0x07, "\x1b[5m", 0x87},
+      {0x07, "\x1b[1;m", 0x0F},
+      {0x9E, "\x1b[32m", 0x9A},
+      {0x9E, "\x1b[42m", 0xAE},
+      {0x07, "\x1b[0;35;0m", 0x07},
+      {0x07, "\x1b[1;;5m", 0x8F},
+      {0x0F, "\x1b[2;3;4;8;39;49m", 0x0F},
       // only five parameters count: the sixth (1) is thrown away
       {0x07, "\x1b[0;0;0;0;0;1m", 0x07},
-      {0x07, "\x1b[36;46m", 0x33},   {0x07, "\x1b[37;40;1m", 0x0F},
+      {0x07, "\x1b[36;46m", 0x33},
+      {0x07, "\x1b[37;40;1m", 0x0F},
   };
   for (const auto& c : cases) {
     Door.CurrentAttr = int16_t(c.before);
@@ -342,13 +349,16 @@ TEST_F(DriverTest, ScrollAreaServicesUseOneBasedBounds) {
 TEST_F(DriverTest, StreamCutAnywhereDrawsTheSameScreen) {
   const std::string stream =
       "\x1b[2J\x1b[1;33;44mTitle\x1b[0m\r\n"
-      "\x19\xc4\x0a\x16\x01\x1e|x|\x16\x08\x05\x0a" "At5,10"
+      "\x19\xc4\x0a\x16\x01\x1e|x|\x16\x08\x05\x0a"
+      "At5,10"
       "\x1b[3;1Hrow3\x1b[s\x1b[10;70H\x1b[5;36mBlink\x1b[u!"
-      "\x16\x19\x03" "ab\x1b\x04\x16\x09IN\x16\x07"
+      "\x16\x19\x03"
+      "ab\x1b\x04\x16\x09IN\x16\x07"
       "\x1b[MFT200L16C\x0e\x16\x0a\x01\x02\x01\x06\x50"
       "\x16\x0c\x4e\x08\x14\x16\x0d\x9f#\x09\x1e\x16\x0e\x16\x02"
       "\x1b[1000H\x1b[?7h\t\x08\x0d\x16\x0b\x02\x01\x01\x17\x50"
-      "\x16\x03\x16\x04\x16\x05\x16\x06" "end\x1b[12;34H\x07"s;
+      "\x16\x03\x16\x04\x16\x05\x16\x06"
+      "end\x1b[12;34H\x07"s;
   auto run = [&](std::size_t cut) {
     ResetDoorState();
     sp.Reset();

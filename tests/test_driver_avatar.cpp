@@ -32,11 +32,15 @@ class AvatarTest : public DoorTest {
 };
 
 TEST_F(AvatarTest, RepeatDrawsTheCharacterAndWraps) {
-  SendRaw("\x19" "A\x05");
+  SendRaw(
+      "\x19"
+      "A\x05");
   EXPECT_EQ(sp.RowTrim(1), "AAAAA");
   ExpectCursor(1, 6);
   At(2, 78);
-  SendRaw("\x19" "B\x05");
+  SendRaw(
+      "\x19"
+      "B\x05");
   EXPECT_EQ(sp.Row(2).substr(77), "BBB");
   EXPECT_EQ(sp.RowTrim(3), "BB");
   ExpectCursor(3, 3);
@@ -56,7 +60,9 @@ TEST_F(AvatarTest, RepeatOfZeroAndOfControlBytes) {
 
 TEST_F(AvatarTest, RepeatOf255AtTheBottomScrolls) {
   At(23, 1);
-  SendRaw("\x19" "z\xff");
+  SendRaw(
+      "\x19"
+      "z\xff");
   // 255 = 3 full rows of 80 and 15: the bottom rows hold them after scrolling.
   EXPECT_EQ(sp.Row(20), std::string(80, 'z'));
   EXPECT_EQ(sp.Row(22), std::string(80, 'z'));
@@ -70,7 +76,9 @@ TEST_F(AvatarTest, AttributeCodes) {
   EXPECT_EQ(Door.CurrentAttr, 0x1F);
   SendRaw("\x16\x02");
   EXPECT_EQ(Door.CurrentAttr, 0x9F);
-  SendRaw("x\x16\x01\x7c" "y");  // attribute 124 is "|": an argument, not text
+  SendRaw(
+      "x\x16\x01\x7c"
+      "y");  // attribute 124 is "|": an argument, not text
   EXPECT_EQ(sp.Attr(1, 1), 0x9F);
   EXPECT_EQ(sp.Attr(1, 2), 0x7C);
   EXPECT_EQ(sp.RowTrim(1), "xy");
@@ -82,10 +90,14 @@ TEST_F(AvatarTest, CursorCommands) {
     std::string bytes;
     int row, col, want_row, want_col;
   } cases[] = {
-      {"up", "\x16\x03", 5, 5, 4, 5},          {"up at the top", "\x16\x03", 1, 5, 1, 5},
-      {"down", "\x16\x04", 5, 5, 6, 5},        {"down at the bottom", "\x16\x04", 23, 5, 23, 5},
-      {"left", "\x16\x05", 5, 5, 5, 4},        {"left at the edge", "\x16\x05", 5, 1, 5, 1},
-      {"right", "\x16\x06", 5, 5, 5, 6},       {"right at the edge", "\x16\x06", 5, 80, 5, 80},
+      {"up", "\x16\x03", 5, 5, 4, 5},
+      {"up at the top", "\x16\x03", 1, 5, 1, 5},
+      {"down", "\x16\x04", 5, 5, 6, 5},
+      {"down at the bottom", "\x16\x04", 23, 5, 23, 5},
+      {"left", "\x16\x05", 5, 5, 5, 4},
+      {"left at the edge", "\x16\x05", 5, 1, 5, 1},
+      {"right", "\x16\x06", 5, 5, 5, 6},
+      {"right at the edge", "\x16\x06", 5, 80, 5, 80},
       {"goto", "\x16\x08\x0a\x0d", 5, 5, 10, 13},
       {"goto row 24", "\x16\x08\x18\x01", 5, 5, 5, 5},
       {"goto column 81", "\x16\x08\x02\x51", 5, 5, 5, 5},
@@ -147,10 +159,20 @@ TEST_F(AvatarTest, InsertModeEnds) {
     std::string bytes;
     bool still_on;
   } cases[] = {
-      {"^V 0", "\x16\x00"s, false}, {"^Y", "\x19x\x01", false},   {"^L", "\x0c", false},
-      {"ESC [ alone", "\x1b[", true},     {"ANSI parameter byte", "\x1b[1", false}, {"^V^A", "\x16\x01\x07", false},
-      {"^V^I", "\x16\x09", true},   {"^V^Y", "\x16\x19\x01q\x01", true},
-      {"text", "abc\r\n", true},     {"ESC x", "\x1bx", true},    {"^V A", "\x16" "A", true},
+      {"^V 0", "\x16\x00"s, false},
+      {"^Y", "\x19x\x01", false},
+      {"^L", "\x0c", false},
+      {"ESC [ alone", "\x1b[", true},
+      {"ANSI parameter byte", "\x1b[1", false},
+      {"^V^A", "\x16\x01\x07", false},
+      {"^V^I", "\x16\x09", true},
+      {"^V^Y", "\x16\x19\x01q\x01", true},
+      {"text", "abc\r\n", true},
+      {"ESC x", "\x1bx", true},
+      {"^V A",
+       "\x16"
+       "A",
+       true},
   };
   for (const auto& c : cases) {
     SendRaw("\x16\x09");
@@ -176,20 +198,37 @@ TEST_F(AvatarTest, ScrollRectangles) {
     std::string bytes;
     std::vector<std::string> rows;  // rows 1..5, columns 1..6
   } cases[] = {
-      {"down 1 inner", "\x16\x0b\x01\x02\x02\x04\x05", {"AAAAAA", "B    B", "CBBBBC", "DCCCCD", "EEEEEE"}},
+      {"down 1 inner",
+       "\x16\x0b\x01\x02\x02\x04\x05",
+       {"AAAAAA", "B    B", "CBBBBC", "DCCCCD", "EEEEEE"}},
       {"up 2", "\x16\x0a\x02\x01\x01\x05\x06", {"CCCCCC", "DDDDDD", "EEEEEE", "      ", "      "}},
-      {"up 0 blanks", "\x16\x0a\x00\x02\x02\x03\x03"s, {"AAAAAA", "B  BBB", "C  CCC", "DDDDDD", "EEEEEE"}},
-      {"up 255 blanks", "\x16\x0a\xff\x01\x01\x02\x06", {"      ", "      ", "CCCCCC", "DDDDDD", "EEEEEE"}},
-      {"top 0 left 0 raised to 1", "\x16\x0b\x01\x00\x00\x02\x02"s, {"  AAAA", "AABBBB", "CCCCCC", "DDDDDD", "EEEEEE"}},
-      {"top below bottom", "\x16\x0a\x01\x05\x01\x02\x06", {"AAAAAA", "BBBBBB", "CCCCCC", "DDDDDD", "EEEEEE"}},
-      {"left right of right", "\x16\x0b\x01\x01\x06\x05\x02", {"AAAAAA", "BBBBBB", "CCCCCC", "DDDDDD", "EEEEEE"}},
-      {"below the window", "\x16\x0a\x01\x18\x01\x19\x50", {"AAAAAA", "BBBBBB", "CCCCCC", "DDDDDD", "EEEEEE"}},
-      {"all zero", "\x16\x0a\x00\x00\x00\x00\x00"s, {"AAAAAA", "BBBBBB", "CCCCCC", "DDDDDD", "EEEEEE"}},
+      {"up 0 blanks",
+       "\x16\x0a\x00\x02\x02\x03\x03"s,
+       {"AAAAAA", "B  BBB", "C  CCC", "DDDDDD", "EEEEEE"}},
+      {"up 255 blanks",
+       "\x16\x0a\xff\x01\x01\x02\x06",
+       {"      ", "      ", "CCCCCC", "DDDDDD", "EEEEEE"}},
+      {"top 0 left 0 raised to 1",
+       "\x16\x0b\x01\x00\x00\x02\x02"s,
+       {"  AAAA", "AABBBB", "CCCCCC", "DDDDDD", "EEEEEE"}},
+      {"top below bottom",
+       "\x16\x0a\x01\x05\x01\x02\x06",
+       {"AAAAAA", "BBBBBB", "CCCCCC", "DDDDDD", "EEEEEE"}},
+      {"left right of right",
+       "\x16\x0b\x01\x01\x06\x05\x02",
+       {"AAAAAA", "BBBBBB", "CCCCCC", "DDDDDD", "EEEEEE"}},
+      {"below the window",
+       "\x16\x0a\x01\x18\x01\x19\x50",
+       {"AAAAAA", "BBBBBB", "CCCCCC", "DDDDDD", "EEEEEE"}},
+      {"all zero",
+       "\x16\x0a\x00\x00\x00\x00\x00"s,
+       {"AAAAAA", "BBBBBB", "CCCCCC", "DDDDDD", "EEEEEE"}},
   };
   for (const auto& c : cases) {
     FillRows(25);
     SendRaw(c.bytes);
-    for (int r = 1; r <= 5; ++r) EXPECT_EQ(sp.Row(r).substr(0, 6), c.rows[r - 1]) << c.name << " row " << r;
+    for (int r = 1; r <= 5; ++r)
+      EXPECT_EQ(sp.Row(r).substr(0, 6), c.rows[r - 1]) << c.name << " row " << r;
     EXPECT_EQ(sp.Row(24), std::string(80, 'X')) << c.name;
     EXPECT_EQ(sp.Row(25), std::string(80, 'Y')) << c.name;
     ExpectCursor(1, 1, c.name);
@@ -244,9 +283,18 @@ TEST_F(AvatarTest, PatternRepeat) {
     std::string bytes;
     std::string row1;
   } cases[] = {
-      {"abc twice", "\x16\x19\x03" "abc\x02", "abcabc"},
-      {"count 0", "\x16\x19\x02" "ab\x00"s, ""},
-      {"length 0: next byte is the count", "\x16\x19\x00\x05" "x"s, "x"},
+      {"abc twice",
+       "\x16\x19\x03"
+       "abc\x02",
+       "abcabc"},
+      {"count 0",
+       "\x16\x19\x02"
+       "ab\x00"s,
+       ""},
+      {"length 0: next byte is the count",
+       "\x16\x19\x00\x05"
+       "x"s,
+       "x"},
       {"codes inside are glyphs", "\x16\x19\x03\x1b\x16\x19\x02", "\x1b\x16\x19\x1b\x16\x19"},
       {"pattern of ESC [ 2 J", "\x16\x19\x04\x1b[2J\x01q", "\x1b[2Jq"},
   };
