@@ -193,7 +193,8 @@ std::string ResolveExistingFile(const std::string& dos_name) {
 
 std::string ResolveForCreate(const std::string& dos_name) {
   DosName n = SplitDosName(dos_name);
-  if (n.parts.empty() || n.trailing_separator) return "";
+  // A name with wildcards matches files; it cannot name a new one.
+  if (n.parts.empty() || n.trailing_separator || HasWildcard(n.parts.back())) return "";
   std::string dir;
   if (!ResolveParent(n, dir)) return "";
   std::string found = FindComponent(dir, n.parts.back(), Want::kAny, false);

@@ -92,6 +92,7 @@ TEST_F(FilesTest, RelativeNamesStartInTheCurrentDirectory) {
   EXPECT_EQ(ResolveForCreate("EXAMPLES\\NEW.TXT"), "examples/NEW.TXT");
   EXPECT_EQ(ResolveForCreate("EXAMPLES\\DOOR.CFG"), "examples/door.cfg");
   EXPECT_EQ(ResolveForCreate("MISSING\\NEW.TXT"), "");
+  EXPECT_EQ(ResolveForCreate("EXAMPLES\\*.TXT"), "");
   fs::current_path(old);
 }
 
