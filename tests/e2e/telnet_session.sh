@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# A caller over telnet: vxdemo with a DOOR.SYS that says remote COM1 and
+# VANTRA_COM1=listen:PORT waits on the loopback port; a telnet client (or
+# socat) in a tmux pane is the caller and must see the title screen and the
+# menu; when the caller closes the connection the door ends within two
+# seconds and writes the drop file back. The sysop's console is a second
+# pane. The example files are copied first, so the repository's stay as
+# they are.
+# Usage: bash telnet_session.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
+command -v tmux >/dev/null || { echo "skip: tmux is not installed"; exit 0; }
+if command -v telnet >/dev/null; then
+  client="telnet 127.0.0.1"
+elif command -v socat >/dev/null; then
+  client="socat -,raw,echo=0 TCP:127.0.0.1:"
+else
+  echo "skip: neither telnet nor socat is installed"
+  exit 0
+fi
+
+work=$(mktemp -d)
+tm() { tmux -L "vantra-telnet-$$" "$@"; }
+cleanup() { tm kill-server 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  for pane in caller door; do
+    echo "--- $pane:"
+    tm capture-pane -p -t "$pane" 2>/dev/null || true
+  done
+  exit 1
+}
+# Waits up to 10 s for a pane text matching the pattern.
+wait_for() {
+  for _ in $(seq 100); do
+    tm capture-pane -p -t "$1" 2>/dev/null | grep -q -- "$2" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' \
+    2>/dev/null || echo $((20000 + RANDOM % 20000))
+}
+
+cp -r "$src/examples" "$work/examples"
+cp "$build"/GENINFO.* "$work/" 2>/dev/null || true
+sed -i '1s/^COM0:/COM1:/' "$work/examples/DOOR.SYS"
+grep -q '^COM1:' "$work/examples/DOOR.SYS" || fail "could not make the drop file remote"
+touch -d '2000-01-01 00:00' "$work/examples/DOOR.SYS"
+port=$(free_port)
+
+listening() { grep -qi ":$(printf '%04X' "$port") 00000000:0000 0A" /proc/net/tcp; }
+
+# Starts the door on a fresh copy of the drop file, then the caller.
+start_session() {
+  rm -f "$work/rc"
+  tm kill-session -t door 2>/dev/null || true
+  tm kill-session -t caller 2>/dev/null || true
+  touch -d '2000-01-01 00:00' "$work/examples/DOOR.SYS"
+  tm new-session -d -s door -x 80 -y 25 \
+    "cd '$work' && VANTRA_COM1=listen:$port '$build/vxdemo' examples/door.cfg; echo \$? >'$work/rc'; exec sleep 60"
+  for _ in $(seq 100); do
+    listening && break
+    [[ -s "$work/rc" ]] && fail "the door ended before a caller came"
+    sleep 0.1
+  done
+  listening || fail "the door does not listen on 127.0.0.1:$port"
+  if [[ "$client" == socat* ]]; then
+    tm new-session -d -s caller -x 80 -y 25 "$client$port; echo '[client ended]'; exec sleep 60"
+  else
+    tm new-session -d -s caller -x 80 -y 25 "$client $port; echo '[client ended]'; exec sleep 60"
+  fi
+}
+written_back() {
+  [[ $(stat -c %Y "$work/examples/DOOR.SYS") -gt 946684800 ]] || fail "the drop file was not written back"
+  grep -q '^COM1:' "$work/examples/DOOR.SYS" || fail "the drop file written back lost its port"
+}
+
+# The caller sees the title and the menu, then closes the connection: the
+# door notices the lost carrier and ends at once.
+start_session
+wait_for caller 'VANTRA(TM) Demo v1.0' || fail "the caller never saw the title"
+wait_for caller 'General Info' || fail "the caller never saw the menu"
+wait_for door 'General Info' || fail "the sysop does not see the caller's screen"
+started=$(date +%s%N)
+if [[ "$client" == socat* ]]; then
+  tm kill-session -t caller  # socat in raw mode passes ^C on; its end hangs up
+else
+  tm send-keys -t caller C-]
+  sleep 0.2
+  tm send-keys -t caller 'quit' Enter
+fi
+for _ in $(seq 50); do [[ -s "$work/rc" ]] && break; sleep 0.05; done
+[[ -s "$work/rc" ]] || fail "the door did not end within 2.5 s of the hang-up"
+ended=$(( ($(date +%s%N) - started) / 1000000 ))
+written_back
+
+# The caller picks "10. Exit VX Demo" ([1] = bottom, ENTER): the keys come
+# through telnet, the door ends by itself and closes the connection it took.
+start_session
+wait_for caller 'Exit VX Demo' || fail "the caller never saw the menu (second session)"
+sleep 0.3
+tm send-keys -t caller 1
+sleep 0.2
+tm send-keys -t caller Enter
+for _ in $(seq 100); do [[ -s "$work/rc" ]] && break; sleep 0.05; done
+[[ -s "$work/rc" ]] || fail "choosing Exit did not end the door"
+[[ $(cat "$work/rc") == 0 ]] || fail "exit status $(cat "$work/rc") after Exit"
+wait_for caller '\[client ended\]' || fail "the door did not close the caller's connection"
+written_back
+echo "PASS: telnet_session (door ended ${ended} ms after the caller hung up)"
