@@ -129,7 +129,8 @@ void TtyConsole::Resume() {
 }
 
 bool TtyConsole::Write(std::string_view bytes) {
-  if (!open_ || suspended_) return false;
+  if (!open_) return false;
+  if (suspended_) return true;  // the shell has the screen; nothing is lost
   const char* p = bytes.data();
   size_t n = bytes.size();
   while (n > 0) {

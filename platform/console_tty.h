@@ -31,7 +31,8 @@ class TtyConsole {
   void Suspend();
   void Resume();
 
-  // All of bytes to the screen; false once the terminal is gone.
+  // All of bytes to the screen (dropped while suspended); false once the
+  // terminal is gone.
   bool Write(std::string_view bytes);
   // The terminal's size in cells (80x25 when it cannot be asked).
   void Size(int& rows, int& columns) const;

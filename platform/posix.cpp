@@ -148,7 +148,7 @@ int16_t PosixPlatform::ComOpen(int16_t port, int16_t&, int16_t data_bits, int16_
   kit_ = OpenLine(port, data_bits, parity, baud, flow, error);
   if (!kit_) {
     // The session runs without its caller; the sysop learns why at the end.
-    Remember("COM" + std::to_string(port) + ": " + (error.empty() ? "cannot be opened" : error));
+    Remember(error.empty() ? "COM" + std::to_string(port) + ": cannot be opened" : error);
     return -1;
   }
   if (kit_->UsesStdio()) CloseConsole();  // the caller has the terminal now
