@@ -12,7 +12,9 @@ namespace vantra {
 
 namespace {
 constexpr int16_t kAmplitude = 8000;
-bool IsBell(int freq_hz, double ms) { return freq_hz == 3150 && ms < 200; }
+bool IsBell(int freq_hz, double ms) {
+  return freq_hz == 3150 && ms < 200;
+}
 }  // namespace
 
 void SleepMilliseconds(double milliseconds) {

@@ -48,8 +48,8 @@ class Speaker {
   WavWriter wav_;
   AlsaOutput alsa_;
   std::string problem_;
-  double total_ms_ = 0;   // time of all tones so far
-  int64_t samples_ = 0;   // samples written so far
+  double total_ms_ = 0;  // time of all tones so far
+  int64_t samples_ = 0;  // samples written so far
   std::vector<int16_t> buffer_;
 };
 

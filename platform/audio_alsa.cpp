@@ -56,7 +56,9 @@ void AlsaOutput::Close() {
 
 #else
 
-bool AlsaOutput::Open(int) { return false; }
+bool AlsaOutput::Open(int) {
+  return false;
+}
 void AlsaOutput::Write(const int16_t*, size_t) {}
 void AlsaOutput::Close() {}
 

@@ -64,13 +64,13 @@ bool WavWriter::WriteHeader() {
   std::memcpy(h, "RIFF", 4);
   Put32(h + 4, uint32_t(kHeaderBytes - 8) + data_bytes_);
   std::memcpy(h + 8, "WAVEfmt ", 8);
-  Put32(h + 16, 16);                  // fmt chunk size
-  Put16(h + 20, 1);                   // PCM
-  Put16(h + 22, 1);                   // mono
-  Put32(h + 24, uint32_t(rate_));     // samples per second
-  Put32(h + 28, uint32_t(rate_) * 2); // bytes per second
-  Put16(h + 32, 2);                   // block align
-  Put16(h + 34, 16);                  // bits per sample
+  Put32(h + 16, 16);                   // fmt chunk size
+  Put16(h + 20, 1);                    // PCM
+  Put16(h + 22, 1);                    // mono
+  Put32(h + 24, uint32_t(rate_));      // samples per second
+  Put32(h + 28, uint32_t(rate_) * 2);  // bytes per second
+  Put16(h + 32, 2);                    // block align
+  Put16(h + 34, 16);                   // bits per sample
   std::memcpy(h + 36, "data", 4);
   Put32(h + 40, data_bytes_);
   return PwriteAll(fd_, h, sizeof h, 0);

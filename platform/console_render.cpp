@@ -14,7 +14,9 @@ namespace {
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 }  // namespace
 
-ConsoleRenderer::ConsoleRenderer() { std::memset(shadow_, 0, sizeof shadow_); }
+ConsoleRenderer::ConsoleRenderer() {
+  std::memset(shadow_, 0, sizeof shadow_);
+}
 
 void ConsoleRenderer::Resize(int rows, int columns) {
   rows = std::max(rows, 1);
@@ -98,8 +100,8 @@ std::string ConsoleRenderer::Render(const uint8_t* cells, int cursor_row, int cu
   }
   full_ = false;
 
-  bool show = cursor_visible && cursor_row >= 1 && cursor_row <= shown_rows_ &&
-              cursor_col >= 1 && cursor_col <= shown_cols_;
+  bool show = cursor_visible && cursor_row >= 1 && cursor_row <= shown_rows_ && cursor_col >= 1 &&
+              cursor_col <= shown_cols_;
   if (show) {
     MoveTo(out, cursor_row, cursor_col);
     if (cursor_shown_ != 1 || hid_cursor) out += "\x1b[?25h";

@@ -43,7 +43,8 @@ void WriteAllRaw(int fd, const char* p, size_t n) {
 
 bool EnterRaw(int in_fd, int out_fd) {
   struct termios raw = g_saved;
-  raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  raw.c_iflag &=
+      ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
   raw.c_oflag &= ~tcflag_t(OPOST);
   raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag &= ~tcflag_t(CSIZE | PARENB);
@@ -64,11 +65,15 @@ void LeaveRaw(int how) {
   ::tcsetattr(g_in_fd, how, &g_saved);
 }
 
-void AtExitRestore() { LeaveRaw(TCSADRAIN); }
+void AtExitRestore() {
+  LeaveRaw(TCSADRAIN);
+}
 
 }  // namespace
 
-void TtyEmergencyRestore() { LeaveRaw(TCSANOW); }
+void TtyEmergencyRestore() {
+  LeaveRaw(TCSANOW);
+}
 
 // Remembers whether the stop found the terminal ours, to take it back.
 namespace {

@@ -26,9 +26,9 @@ enum Mod { kPlain, kShift, kCtrl, kAlt };
 struct Scans {
   int plain, ctrl, alt;
 };
-constexpr Scans kUp{72, 141, 152}, kDown{80, 145, 160}, kLeft{75, 115, 155},
-    kRight{77, 116, 157}, kHome{71, 119, 151}, kEnd{79, 117, 159}, kPgUp{73, 132, 153},
-    kPgDn{81, 118, 161}, kIns{82, 146, 162}, kDel{83, 147, 163};
+constexpr Scans kUp{72, 141, 152}, kDown{80, 145, 160}, kLeft{75, 115, 155}, kRight{77, 116, 157},
+    kHome{71, 119, 151}, kEnd{79, 117, 159}, kPgUp{73, 132, 153}, kPgDn{81, 118, 161},
+    kIns{82, 146, 162}, kDel{83, 147, 163};
 
 int CursorScan(const Scans& s, Mod m) {
   switch (m) {
@@ -88,15 +88,26 @@ int LetterKey(char final, Mod m) {
 // The keys of ESC [ n ~ (and rxvt's ^ $ @ forms); -1 when unknown.
 int TildeKey(int n, Mod m) {
   switch (n) {
-    case 1: case 7: return CursorScan(kHome, m);
+    case 1:
+    case 7: return CursorScan(kHome, m);
     case 2: return CursorScan(kIns, m);
     case 3: return CursorScan(kDel, m);
-    case 4: case 8: return CursorScan(kEnd, m);
+    case 4:
+    case 8: return CursorScan(kEnd, m);
     case 5: return CursorScan(kPgUp, m);
     case 6: return CursorScan(kPgDn, m);
-    case 11: case 12: case 13: case 14: case 15: return FunctionScan(n - 10, m);
-    case 17: case 18: case 19: case 20: case 21: return FunctionScan(n - 11, m);
-    case 23: case 24: return FunctionScan(n - 12, m);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return FunctionScan(n - 10, m);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return FunctionScan(n - 11, m);
+    case 23:
+    case 24: return FunctionScan(n - 12, m);
     default: return -1;
   }
 }
@@ -168,7 +179,7 @@ void KeyDecoder::Decode(bool timed_out) {
 
 void KeyDecoder::Ordinary(uint8_t byte) {
   switch (byte) {
-    case 0: Extended(3); break;                         // Ctrl+@ / Ctrl+Space
+    case 0: Extended(3); break;                              // Ctrl+@ / Ctrl+Space
     case 127: keys_.push_back(std::string(1, '\b')); break;  // Backspace
     default: keys_.push_back(std::string(1, char(byte))); break;
   }
@@ -219,7 +230,7 @@ size_t KeyDecoder::Csi(size_t start) {
   while (i < pending_.size()) {
     uint8_t c = uint8_t(pending_[i]);
     if (c < 0x20 || c > 0x7E) return i;  // broken off: drop it, decode c afresh
-    if (c >= 0x30 && c <= 0x3F) {  // parameter bytes
+    if (c >= 0x30 && c <= 0x3F) {        // parameter bytes
       ++i;
       continue;
     }
@@ -261,7 +272,7 @@ size_t KeyDecoder::Csi(size_t start) {
       case '^': scan = p.empty() ? -1 : TildeKey(p[0], kCtrl); break;
       case '$': scan = p.empty() ? -1 : TildeKey(p[0], kShift); break;
       case '@': scan = p.empty() ? -1 : TildeKey(p[0], kCtrl); break;
-      case 'Z': scan = 15; break;  // Shift+Tab
+      case 'Z': scan = 15; break;         // Shift+Tab
       case 'a': scan = kUp.plain; break;  // rxvt Shift+arrows
       case 'b': scan = kDown.plain; break;
       case 'c': scan = kRight.plain; break;
@@ -283,9 +294,10 @@ size_t KeyDecoder::Csi(size_t start) {
 
 size_t KeyDecoder::Utf8(bool timed_out) {
   uint8_t lead = uint8_t(pending_[0]);
-  size_t n = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-             : lead >= 0xF0 && lead <= 0xF4                                  ? 4
-                                                                             : 0;
+  size_t n = lead >= 0xC2 && lead <= 0xDF   ? 2
+             : lead >= 0xE0 && lead <= 0xEF ? 3
+             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                            : 0;
   if (n == 0) return 1;  // not a lead byte: dropped
   uint32_t cp = lead & (0x7F >> n);
   for (size_t k = 1; k < n; ++k) {

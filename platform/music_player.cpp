@@ -192,13 +192,15 @@ std::vector<Note> ParseMusic(const std::string& music) {
           case 'N': p.sounding = 7.0 / 8.0; break;
           case 'L': p.sounding = 1.0; break;
           case 'S': p.sounding = 3.0 / 4.0; break;
-          case 'F': case 'B': break;  // always in the foreground
-          default: continue;          // a lone M: the next letter is its own
+          case 'F':
+          case 'B': break;    // always in the foreground
+          default: continue;  // a lone M: the next letter is its own
         }
         in.Next();
         break;
       }
-      case 'X': case '=': in.SkipPast(';'); break;
+      case 'X':
+      case '=': in.SkipPast(';'); break;
       default: break;  // anything else is not notation: skipped
     }
   }

@@ -38,7 +38,9 @@ PosixPlatform::PosixPlatform() : speaker_([this] { console_.Write("\a"); }) {
   }
 }
 
-PosixPlatform::~PosixPlatform() { Shutdown(); }
+PosixPlatform::~PosixPlatform() {
+  Shutdown();
+}
 
 void PosixPlatform::Shutdown() {
   if (shut_down_) return;
@@ -162,13 +164,21 @@ void PosixPlatform::ComClose() {
   kit_.reset();
 }
 
-int16_t PosixPlatform::ComCharsWaiting() { return kit_ ? kit_->CharsWaiting() : 0; }
-int16_t PosixPlatform::ComReadChar() { return kit_ ? kit_->ReadChar() : 0; }
-int16_t PosixPlatform::ComWriteChar(uint8_t byte) { return kit_ ? kit_->WriteChar(byte) : 0; }
+int16_t PosixPlatform::ComCharsWaiting() {
+  return kit_ ? kit_->CharsWaiting() : 0;
+}
+int16_t PosixPlatform::ComReadChar() {
+  return kit_ ? kit_->ReadChar() : 0;
+}
+int16_t PosixPlatform::ComWriteChar(uint8_t byte) {
+  return kit_ ? kit_->WriteChar(byte) : 0;
+}
 void PosixPlatform::ComWriteString(const std::string& bytes) {
   if (kit_) kit_->WriteString(bytes);
 }
-int16_t PosixPlatform::ComCarrierLost() { return kit_ ? kit_->CarrierLost() : 0; }
+int16_t PosixPlatform::ComCarrierLost() {
+  return kit_ ? kit_->CarrierLost() : 0;
+}
 void PosixPlatform::ComSetDTR(int16_t on) {
   if (kit_) kit_->SetDTR(on);
 }
@@ -181,9 +191,13 @@ void PosixPlatform::ComFlushOutput() {
 
 // --- Break handler, random numbers, program end.
 
-void PosixPlatform::IgnoreBreak() { IgnoreBreakSignals(); }
+void PosixPlatform::IgnoreBreak() {
+  IgnoreBreakSignals();
+}
 
-void PosixPlatform::SeedRandom(uint32_t seed) { random_.seed(seed); }
+void PosixPlatform::SeedRandom(uint32_t seed) {
+  random_.seed(seed);
+}
 
 double PosixPlatform::Random() {
   // 53 random bits over 2^53: always below 1.

@@ -37,7 +37,9 @@ void OnHangup(int sig) {
   g_hangup = 1;
 }
 
-void OnWinch(int) { g_winch = 1; }
+void OnWinch(int) {
+  g_winch = 1;
+}
 
 void OnStop(int) {
   TtyLeaveForStop();
@@ -71,16 +73,17 @@ void IgnoreBreakSignals() {
 }
 
 void DefaultSignalsForChild() {
-  constexpr int kAll[] = {SIGINT,  SIGQUIT, SIGHUP,  SIGTERM, SIGWINCH, SIGTSTP,
-                          SIGPIPE, SIGTTOU, SIGTTIN, SIGCHLD, SIGSEGV,  SIGBUS,
-                          SIGFPE,  SIGILL,  SIGABRT};
+  constexpr int kAll[] = {SIGINT,  SIGQUIT, SIGHUP,  SIGTERM, SIGWINCH, SIGTSTP, SIGPIPE, SIGTTOU,
+                          SIGTTIN, SIGCHLD, SIGSEGV, SIGBUS,  SIGFPE,   SIGILL,  SIGABRT};
   for (int sig : kAll) Handle(sig, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-bool HangupSignalled() { return g_hangup != 0; }
+bool HangupSignalled() {
+  return g_hangup != 0;
+}
 
 bool TakeWindowChanged() {
   if (!g_winch) return false;

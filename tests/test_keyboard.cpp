@@ -12,7 +12,9 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string X(int scan) { return "\0"s + char(scan); }
+std::string X(int scan) {
+  return "\0"s + char(scan);
+}
 
 // Every key the bytes give, with the escape timeout run out at the end.
 std::vector<std::string> Decode(const std::string& bytes) {
@@ -39,18 +41,18 @@ TEST(KeyDecoder, SequencesGivePcKeys) {
       {"ctrl-c is a byte", "\x03", {"\x03"}},
       {"nul is ctrl-@", "\0"s, {X(3)}},
       {"xterm F1-F4", "\x1bOP\x1bOQ\x1bOR\x1bOS", {X(59), X(60), X(61), X(62)}},
-      {"vt F1-F5", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
-       {X(59), X(60), X(61), X(62), X(63)}},
-      {"F6-F10", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
-       {X(64), X(65), X(66), X(67), X(68)}},
+      {"vt F1-F5", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~", {X(59), X(60), X(61), X(62), X(63)}},
+      {"F6-F10", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~", {X(64), X(65), X(66), X(67), X(68)}},
       {"linux F1-F5", "\x1b[[A\x1b[[E", {X(59), X(63)}},
       {"F11 F12", "\x1b[23~\x1b[24~", {X(133), X(134)}},
-      {"ctrl arrows xterm", "\x1b[1;5A\x1b[1;5B\x1b[1;5C\x1b[1;5D",
+      {"ctrl arrows xterm",
+       "\x1b[1;5A\x1b[1;5B\x1b[1;5C\x1b[1;5D",
        {X(141), X(145), X(116), X(115)}},
       {"ctrl arrows rxvt", "\x1bOa\x1bOb\x1bOc\x1bOd", {X(141), X(145), X(116), X(115)}},
       {"arrows normal", "\x1b[A\x1b[B\x1b[D\x1b[C", {X('H'), X('P'), X('K'), X('M')}},
       {"arrows application", "\x1bOA\x1bOB\x1bOD\x1bOC", {X('H'), X('P'), X('K'), X('M')}},
-      {"home end", "\x1b[H\x1b[F\x1b[1~\x1b[4~\x1b[7~\x1b[8~\x1bOH\x1bOF",
+      {"home end",
+       "\x1b[H\x1b[F\x1b[1~\x1b[4~\x1b[7~\x1b[8~\x1bOH\x1bOF",
        {X('G'), X('O'), X('G'), X('O'), X('G'), X('O'), X('G'), X('O')}},
       {"ins del pgup pgdn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {X('R'), X('S'), X('I'), X('Q')}},
       {"shift arrow is the arrow", "\x1b[1;2A", {X('H')}},
@@ -61,8 +63,14 @@ TEST(KeyDecoder, SequencesGivePcKeys) {
       {"alt-x", "\x1bx", {X(45)}},
       {"keypad enter", "\x1bOM", {"\r"}},
       {"utf-8 to cp437", "\xc3\xa9\xe2\x96\x91", {"\x82", "\xb0"}},
-      {"utf-8 without a cp437 glyph is dropped", "\xe2\x82\xac" "a", {"a"}},
-      {"C1 control as utf-8 is dropped", "\xc2\x9b" "b", {"b"}},
+      {"utf-8 without a cp437 glyph is dropped",
+       "\xe2\x82\xac"
+       "a",
+       {"a"}},
+      {"C1 control as utf-8 is dropped",
+       "\xc2\x9b"
+       "b",
+       {"b"}},
       {"stray continuation byte", "\x80z", {"z"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << c.name;

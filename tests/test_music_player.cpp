@@ -42,7 +42,7 @@ TEST(MusicPlayer, PitchesFollowEqualTemperamentWithA2At440) {
       {"MLO2C-", {247}},  // the B below
       {"MLO2A>A<<A", {440, 880, 220}},
       {"MLO6>A O0<A", {7040, 110}},  // < and > stop at the ends
-      {"MLO9A", {7040}},            // clamped to O6
+      {"MLO9A", {7040}},             // clamped to O6
       {"MLN34N1N84", {440, 65, 7902}},
       {"MLA", {1760}},  // O4 by default
       {"ml o2 a", {440}},
@@ -94,15 +94,15 @@ TEST(MusicPlayer, PlayedThroughTheSpeakerAtTheGivenTempo) {
 
 TEST(MusicPlayer, InvalidNotationPlaysWhatItCan) {
   const std::vector<LengthCase> cases = {
-      {"MLZZ?!A", {500}},           // garbage skipped
+      {"MLZZ?!A", {500}},             // garbage skipped
       {"MLT9999A", {60000.0 / 255}},  // tempo clamped to 255
-      {"MLT1A", {60000.0 / 32}},    // and to 32
-      {"MLL0A", {500}},             // L0 ignored
-      {"MLL99A", {31.25}},          // lengths stop at 64
-      {"MLA0", {500}},              // a 0 length is the default one
-      {"MLN85A", {500}},            // N above 84 ignored
-      {"MLXA$;A", {500}},           // X and its variable skipped
-      {"MLO=I;A", {500}},           // so is a variable value
+      {"MLT1A", {60000.0 / 32}},      // and to 32
+      {"MLL0A", {500}},               // L0 ignored
+      {"MLL99A", {31.25}},            // lengths stop at 64
+      {"MLA0", {500}},                // a 0 length is the default one
+      {"MLN85A", {500}},              // N above 84 ignored
+      {"MLXA$;A", {500}},             // X and its variable skipped
+      {"MLO=I;A", {500}},             // so is a variable value
       {"MLX", {}},
       {"ML#-.<>", {}},
       {"MLT", {}},

@@ -1,12 +1,12 @@
 // Tones recorded to a WAV file (VANTRA_WAV): a valid header at every
 // moment, the square wave's pitch and the tones' lengths.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 
 #include "platform/audio.h"
 
@@ -20,7 +20,9 @@ uint32_t Le32(const std::string& s, size_t at) {
 uint16_t Le16(const std::string& s, size_t at) {
   return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8);
 }
-int16_t Sample(const std::string& s, size_t i) { return int16_t(Le16(s, 44 + i * 2)); }
+int16_t Sample(const std::string& s, size_t i) {
+  return int16_t(Le16(s, 44 + i * 2));
+}
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -58,8 +60,8 @@ TEST(SpeakerWav, RecordsSquareWavesWithAValidHeaderAfterEachTone) {
     EXPECT_EQ(wav.substr(36, 4), "data");
     EXPECT_EQ(Le32(wav, 40), 4410u * 2);
 
-    speaker.Tone(0, 50);      // a rest
-    speaker.Tone(3150, 10);   // the bell, recorded rather than rung
+    speaker.Tone(0, 50);     // a rest
+    speaker.Tone(3150, 10);  // the bell, recorded rather than rung
     speaker.Close();
     EXPECT_EQ(rings, 0);
   }
