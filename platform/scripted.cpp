@@ -229,10 +229,18 @@ void ScriptedPlatform::IdleWait(int max_ms) {
       ++it;
     }
   }
-  if (!local_keys_.empty() || (open_ && !caller_bytes_.empty())) return;
+  // Bytes from the caller wake the wait at once, as poll() would. A local
+  // key that is still queued does not: every loop that reads the keyboard
+  // takes its key before it waits, so a loop that waits with a key queued is
+  // waiting for something else (the line, or the clock) and must see the
+  // clock move.
+  if (open_ && !caller_bytes_.empty()) return;
+  bool queued = !local_keys_.empty();
   int64_t step = std::max<int64_t>(1, (int64_t(max_ms) + 9) / 10);
   for (const Timed& t : timed_) step = std::min(step, std::max<int64_t>(1, t.due - elapsed_));
-  if (timed_.empty() && at_waits_.empty() && elapsed_ - last_delivery_ + step > idle_budget_) {
+  if (queued) last_delivery_ = elapsed_;
+  if (!queued && timed_.empty() && at_waits_.empty() &&
+      elapsed_ - last_delivery_ + step > idle_budget_) {
     throw ScriptStalled("the door waits for input that the script never gives (idle " +
                         std::to_string(double(elapsed_ - last_delivery_) / 100.0) + " s)");
   }

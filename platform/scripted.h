@@ -9,7 +9,8 @@
 //
 // Time passes only when the test says so or when the library waits idle:
 // each IdleWait advances the clock by its max_ms (capped by the next
-// scheduled event). When nothing is queued and more idle time than the idle
+// scheduled event); bytes from the caller wake it at once without time
+// passing, a queued local key does not. When nothing is queued and more idle time than the idle
 // budget has passed since the last delivery, IdleWait throws ScriptStalled,
 // so a door that waits for input the script never gives fails the test with
 // a message instead of hanging.
