@@ -4,8 +4,8 @@
 #include "demo/demo.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -34,8 +34,7 @@ void DrawTitleScreen() {
   PrintAt(2, 28, "VANTRA(TM) Demo v1.0", 7, 1);
   PrintAt(3, 23, "VANTRA door library for Linux BBSes", 7, 1);
   PrintAt(4, 31, "(c) The VANTRA team", 7, 1);
-  PrintAt(22, 6, "[2]=Down, [8]=Up, [7]=Top, [1]=Bottom, [ENTER]=Select Item, [ESC]=Exit", 7,
-          1);
+  PrintAt(22, 6, "[2]=Down, [8]=Up, [7]=Top, [1]=Bottom, [ENTER]=Select Item, [ESC]=Exit", 7, 1);
 }
 
 std::vector<std::string> MenuItems() {

@@ -70,7 +70,9 @@ void DrawPicture() {
 
 void AnsiAvatarDemo() {
   GraphicsModeKeeper keeper;
-  DrawDemoFrame({1, 30, 3, 49, {{2, 32, "ANSI/AVATAR Demo"}}, 5, 6, 12, 74,
+  DrawDemoFrame({{1, 30, 3, 49},
+                 {{2, 32, "ANSI/AVATAR Demo"}},
+                 {5, 6, 12, 74},
                  {{6, 8, "VANTRA has a built in ANSI/AVATAR 0,0+ DRIVER for you\r\n"},
                   {7, 8, "to use, eliminating the need for ANSI.SYS to be installed.  The\r\n"},
                   {8, 8, "driver writes directly to video memory, for greatest speed and\r\n"},
@@ -97,11 +99,12 @@ void AnsiAvatarDemo() {
 }
 
 void ColorCodeDemo() {
-  DrawDemoFrame(
-      {1, 31, 3, 49, {{2, 33, "COLOR CODE Demo"}}, 5, 2, 9, 79,
-       {{6, 6, "You can embed color codes in text to change colors on the fly instead"},
-        {7, 6, "of using ChangeColor commands.  A color code is a pipe ('|') followed"},
-        {8, 6, "by a single letter representing the color you wish to change to:"}}});
+  DrawDemoFrame({{1, 31, 3, 49},
+                 {{2, 33, "COLOR CODE Demo"}},
+                 {5, 2, 9, 79},
+                 {{6, 6, "You can embed color codes in text to change colors on the fly instead"},
+                  {7, 6, "of using ChangeColor commands.  A color code is a pipe ('|') followed"},
+                  {8, 6, "by a single letter representing the color you wish to change to:"}}});
   PositionCursor(11, 1);
   ChangeColor(1, 0);
   SendText("            b = BLUE, |gg = GREEN, |cc = CYAN, |rr = RED, |mM = MAGENTA,\r\n");
@@ -116,9 +119,10 @@ void ColorCodeDemo() {
 }
 
 void DetectionDemo() {
-  DrawDemoFrame({1, 25, 4, 54,
+  DrawDemoFrame({{1, 25, 4, 54},
                  {{2, 27, "ANSI/AVATAR DETECTION Demo"}, {3, 33, "Press any key"}},
-                 0, 0, 0, 0, {}});
+                 {0, 0, 0, 0},
+                 {}});
   WaitKey();
   ChangeColor(0, 0);
   int16_t result = DetectTerminal();
@@ -134,7 +138,9 @@ void DetectionDemo() {
 
 void InputDemo() {
   DrawDemoFrame(
-      {1, 33, 3, 46, {{2, 35, "INPUT Demo"}}, 5, 2, 9, 79,
+      {{1, 33, 3, 46},
+       {{2, 35, "INPUT Demo"}},
+       {5, 2, 9, 79},
        {{6, 4, "With the command INPUTDATA, you can get INPUT into your programs.  You can"},
         {7, 4, "set the input field text and length beforehand, and you can control the"},
         {8, 4, "colors of the field."}}});
@@ -144,7 +150,9 @@ void InputDemo() {
 }
 
 void MakeWindowDemo() {
-  DrawDemoFrame({1, 31, 3, 49, {{2, 33, "MakeWindow Demo"}}, 5, 2, 8, 79,
+  DrawDemoFrame({{1, 31, 3, 49},
+                 {{2, 33, "MakeWindow Demo"}},
+                 {5, 2, 8, 79},
                  {{6, 8, "Using the MakeWindow command, you can make windows of any size, with"},
                   {7, 8, "different bordertypes, different colors, etc.  Press a key to see!"}}});
   WaitKey();
@@ -162,14 +170,16 @@ void MakeWindowDemo() {
       shade_color = RandomBelow(16);
     } while (border_color == back_color || shade_color == back_color);
     int16_t title_color = RandomBelow(16);
-    MakeWindow(top, left, bottom, right, "", "", border_type, border_color, shade_color,
-               back_color, title_color);
+    MakeWindow(top, left, bottom, right, "", "", border_type, border_color, shade_color, back_color,
+               title_color);
   }
   StandardPrompt();
 }
 
 void MusicDemo() {
-  DrawDemoFrame({1, 33, 3, 46, {{2, 35, "MUSIC Demo"}}, 5, 2, 8, 79,
+  DrawDemoFrame({{1, 33, 3, 46},
+                 {{2, 35, "MUSIC Demo"}},
+                 {5, 2, 8, 79},
                  {{6, 8, "The ANSI\\AVATAR driver supports ANSI music.  Turn MUSIC ON in your"},
                   {7, 8, "terminal program, then choose a song:"}}});
   std::vector<std::string> songs = SongTitles();

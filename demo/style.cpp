@@ -16,16 +16,20 @@ void WindowText(int16_t row, int16_t col, const std::string& text) {
   PrintAt(row, col, text, 7, 1);
 }
 
-void StandardPrompt() { ContinuePrompt("Press [|MENTER|B] to continue.", 9, 0, 23, 1); }
+void StandardPrompt() {
+  ContinuePrompt("Press [|MENTER|B] to continue.", 9, 0, 23, 1);
+}
 
 void DrawDemoFrame(const DemoFrame& f) {
   ChangeColor(0, 0);
   ClearScreen();
-  StandardWindow(f.title_top, f.title_left, f.title_bottom, f.title_right);
-  for (const PlacedText& t : f.titles) WindowText(t.row, t.col, t.text);
-  if (f.text_top == 0) return;
-  StandardWindow(f.text_top, f.text_left, f.text_bottom, f.text_right);
-  for (const PlacedText& t : f.lines) WindowText(t.row, t.col, t.text);
+  const WindowRect& t = f.title_window;
+  StandardWindow(t.top, t.left, t.bottom, t.right);
+  for (const PlacedText& p : f.titles) WindowText(p.row, p.col, p.text);
+  const WindowRect& w = f.text_window;
+  if (w.top == 0) return;
+  StandardWindow(w.top, w.left, w.bottom, w.right);
+  for (const PlacedText& p : f.lines) WindowText(p.row, p.col, p.text);
 }
 
 }  // namespace vantra

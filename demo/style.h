@@ -20,11 +20,14 @@ struct PlacedText {
   std::string text;
 };
 
+struct WindowRect {
+  int16_t top, left, bottom, right;
+};
+
 struct DemoFrame {
-  int16_t title_top, title_left, title_bottom, title_right;
+  WindowRect title_window;
   std::vector<PlacedText> titles;
-  // The text window; text_top 0 means the demo has none.
-  int16_t text_top, text_left, text_bottom, text_right;
+  WindowRect text_window;  // top 0: the demo has none
   std::vector<PlacedText> lines;
 };
 

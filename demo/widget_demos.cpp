@@ -24,8 +24,7 @@ std::string WaitKey() {
 }
 
 // The box on the right of the dialog-box demo, rows 9 to 15.
-void ExplanationBox(int16_t col, const std::string& a, const std::string& b,
-                    const std::string& c) {
+void ExplanationBox(int16_t col, const std::string& a, const std::string& b, const std::string& c) {
   StandardWindow(9, 40, 15, 70);
   WindowText(11, col, a);
   WindowText(12, col, b);

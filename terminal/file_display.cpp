@@ -58,6 +58,8 @@ int16_t DisplayAvatarFile(const std::string& name) {
   return DisplayExisting(WithDefaultExtension(name, ".AVT"));
 }
 
-int16_t DisplayAnyFile(const std::string& name) { return DisplayExisting(name); }
+int16_t DisplayAnyFile(const std::string& name) {
+  return DisplayExisting(name);
+}
 
 }  // namespace vantra

@@ -16,10 +16,12 @@ class DemoMenuTest : public OperatedTest {
   // A caller on COM1 from DORINFO1.DEF with the given emulation.
   void StartDropFileCaller(int graphics) {
     std::ofstream(TempDir() + "door.cfg", std::ios::binary)
-        << "Test BBS\r\nTest Sysop\r\n" << TempDir() << "\r\n1\r\n15,1\r\n9,0\r\n14,0\r\n7,0\r\n1\r\n";
+        << "Test BBS\r\nTest Sysop\r\n"
+        << TempDir() << "\r\n1\r\n15,1\r\n9,0\r\n14,0\r\n7,0\r\n1\r\n";
     std::ofstream(TempDir() + "DORINFO1.DEF", std::ios::binary)
         << "Test BBS\r\nTEST\r\nSYSOP\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJANE\r\nDOE\r\n"
-        << "SOMEWHERE\r\n" << graphics << "\r\n  50\r\n60\r\n-1\r\n";
+        << "SOMEWHERE\r\n"
+        << graphics << "\r\n  50\r\n60\r\n-1\r\n";
     SetCommandLine(TempDir() + "door.cfg");
   }
   int Run() {
@@ -91,7 +93,7 @@ TEST_F(DemoMenuTest, TitleScreenAndMenu) {
   const struct {
     int row, col;
     uint8_t ch;
-  } corners[] = {{1, 2, 0xDA},  {1, 79, 0xBF},  {5, 2, 0xC0},  {5, 79, 0xD9}, {21, 2, 0xDA},
+  } corners[] = {{1, 2, 0xDA},   {1, 79, 0xBF}, {5, 2, 0xC0},  {5, 79, 0xD9},  {21, 2, 0xDA},
                  {23, 79, 0xD9}, {7, 28, 0xDA}, {7, 52, 0xBF}, {18, 28, 0xC0}, {18, 52, 0xD9}};
   for (const auto& c : corners) EXPECT_EQ(shot.Char(c.row, c.col), c.ch) << c.row << "," << c.col;
   EXPECT_EQ(shot.Attr(1, 2), 0x19);
@@ -101,8 +103,8 @@ TEST_F(DemoMenuTest, TitleScreenAndMenu) {
 }
 
 TEST_F(DemoMenuTest, EscapeLeavesExactlyAsTheExitEntry) {
-  for (std::vector<std::string> keys : {std::vector<std::string>{"\x1b"},
-                                        std::vector<std::string>{"1", "\r"}}) {
+  for (std::vector<std::string> keys :
+       {std::vector<std::string>{"\x1b"}, std::vector<std::string>{"1", "\r"}}) {
     op.Reset();
     ResetDoorState();
     StartDropFileCaller(1);

@@ -58,10 +58,11 @@ TEST_F(DemoScreenTest, AnsiAvatarDemoDrawsOnePictureInBothEmulations) {
   const struct {
     int row, col;
     uint8_t ch, attr;
-  } cells[] = {{2, 5, ' ', 0x00},   {2, 6, 0xC4, 0x01},  {2, 7, 0xC4, 0x09}, {2, 72, 0xC4, 0x09},
-               {2, 73, 0xC4, 0x01}, {2, 74, ' ', 0x00},  {9, 13, 0xC4, 0x01}, {9, 66, 0xC4, 0x01},
-               {13, 13, 0xC4, 0x01}, {13, 66, 0xC4, 0x01}, {20, 6, 0xC4, 0x01}, {20, 73, 0xC4, 0x01},
-               {11, 31, 'V', 0x0F}, {10, 40, ' ', 0x00}};
+  } cells[] = {{2, 5, ' ', 0x00},    {2, 6, 0xC4, 0x01},  {2, 7, 0xC4, 0x09},
+               {2, 72, 0xC4, 0x09},  {2, 73, 0xC4, 0x01}, {2, 74, ' ', 0x00},
+               {9, 13, 0xC4, 0x01},  {9, 66, 0xC4, 0x01}, {13, 13, 0xC4, 0x01},
+               {13, 66, 0xC4, 0x01}, {20, 6, 0xC4, 0x01}, {20, 73, 0xC4, 0x01},
+               {11, 31, 'V', 0x0F},  {10, 40, ' ', 0x00}};
   for (const auto& c : cells) {
     EXPECT_EQ(ansi.Char(c.row, c.col), c.ch) << c.row << "," << c.col;
     EXPECT_EQ(ansi.Attr(c.row, c.col), c.attr) << c.row << "," << c.col;
@@ -131,7 +132,8 @@ TEST_F(DemoScreenTest, ColorCodeDemoShowsTheCodesRawAndObeyed) {
     EXPECT_EQ(s.Text(t.row, t.col, t.text.size()), t.text) << t.row << "," << t.col;
     EXPECT_EQ(s.Attr(t.row, t.col), t.attr) << t.row << "," << t.col;
   }
-  EXPECT_EQ(op.RowTrim(19), "         This is an example of a text string with embeded color codes!");
+  EXPECT_EQ(op.RowTrim(19),
+            "         This is an example of a text string with embeded color codes!");
 }
 
 TEST_F(DemoScreenTest, DetectionDemoReportsWhatTheTerminalAnswered) {

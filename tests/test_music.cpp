@@ -51,12 +51,9 @@ TEST_F(DetectTest, RecognisesAnswersByTheirTailAfterTheProbe) {
     std::string answer;
     int16_t result;
   } cases[] = {
-      {"ANSI", 1, "\x1b[1;4R", 1},
-      {"ANSI after noise", 1, "xy\x1b[2\x1b[1;4R", 1},
-      {"AVATAR", 2, "\x1b[1;21R", 2},
-      {"two-digit row", 1, "\x1b[12;4R", 0},
-      {"other column", 1, "\x1b[1;5R", 0},
-      {"nothing", 1, "", 0},
+      {"ANSI", 1, "\x1b[1;4R", 1},         {"ANSI after noise", 1, "xy\x1b[2\x1b[1;4R", 1},
+      {"AVATAR", 2, "\x1b[1;21R", 2},      {"two-digit row", 1, "\x1b[12;4R", 0},
+      {"other column", 1, "\x1b[1;5R", 0}, {"nothing", 1, "", 0},
   };
   for (const auto& c : cases) {
     sp.Reset();
