@@ -48,7 +48,9 @@ constexpr Rate kRates[] = {
     {1500000, B1500000}, {2000000, B2000000},
 };
 
-bool Unsupported(int err) { return err == ENOTTY || err == EINVAL || err == ENOSYS; }
+bool Unsupported(int err) {
+  return err == ENOTTY || err == EINVAL || err == ENOSYS;
+}
 
 class SerialLine : public StreamLine {
  public:
@@ -58,8 +60,8 @@ class SerialLine : public StreamLine {
 
   bool Setup(std::string& error) {
     termios t = saved_;
-    t.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | PARMRK | INPCK | IXON | IXOFF |
-                   IXANY | IMAXBEL);
+    t.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | PARMRK | INPCK | IXON | IXOFF | IXANY |
+                   IMAXBEL);
     t.c_iflag |= IGNBRK;
     if (params_.flow & 1) t.c_iflag |= IXON | IXOFF;
     t.c_oflag &= ~OPOST;
@@ -175,7 +177,7 @@ class SerialLine : public StreamLine {
 };
 
 std::unique_ptr<LineKit> Prepare(int fd, bool owned, const SerialParams& params,
-                               std::string& error) {
+                                 std::string& error) {
   termios saved{};
   if (tcgetattr(fd, &saved) != 0) {
     error = std::string("not a terminal: ") + strerror(errno);

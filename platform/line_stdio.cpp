@@ -79,6 +79,8 @@ class StdioLine : public StreamLine {
 
 }  // namespace
 
-std::unique_ptr<LineKit> OpenStdioLine() { return std::make_unique<StdioLine>(); }
+std::unique_ptr<LineKit> OpenStdioLine() {
+  return std::make_unique<StdioLine>();
+}
 
 }  // namespace vantra

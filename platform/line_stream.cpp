@@ -25,9 +25,13 @@ int64_t LineNowMs() {
   return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-ssize_t StreamLine::ReadSome(uint8_t* buf, size_t n) { return read(in_fd_, buf, n); }
+ssize_t StreamLine::ReadSome(uint8_t* buf, size_t n) {
+  return read(in_fd_, buf, n);
+}
 
-ssize_t StreamLine::WriteSome(const char* buf, size_t n) { return write(out_fd_, buf, n); }
+ssize_t StreamLine::WriteSome(const char* buf, size_t n) {
+  return write(out_fd_, buf, n);
+}
 
 void StreamLine::Keep(const uint8_t* data, size_t n) {
   for (size_t i = 0; i < n && rx_count_ < kReceiveCap; ++i) {

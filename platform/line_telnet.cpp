@@ -16,12 +16,11 @@
 #include "platform/line_telnet.h"
 
 #include <errno.h>
+#include <libtelnet.h>
 #include <poll.h>
 #include <stddef.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <libtelnet.h>
 
 #include "platform/line_stream.h"
 
@@ -91,9 +90,7 @@ class TelnetLine : public StreamLine {
   }
 
  protected:
-  ssize_t ReadSome(uint8_t* buf, size_t n) override {
-    return recv(in_fd_, buf, n, MSG_DONTWAIT);
-  }
+  ssize_t ReadSome(uint8_t* buf, size_t n) override { return recv(in_fd_, buf, n, MSG_DONTWAIT); }
   ssize_t WriteSome(const char* buf, size_t n) override {
     return send(out_fd_, buf, n, MSG_DONTWAIT | MSG_NOSIGNAL);
   }

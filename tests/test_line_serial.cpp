@@ -67,7 +67,7 @@ TEST_F(SerialLineTest, BytesPassUnchangedBothWays) {
     auto kit = Open(c.flow);
     ASSERT_TRUE(kit);
     EXPECT_EQ(kit->CharsWaiting(), 0);
-    EXPECT_EQ(kit->ReadChar(), 0);  // nothing waits: 0 at once
+    EXPECT_EQ(kit->ReadChar(), 0);     // nothing waits: 0 at once
     EXPECT_EQ(kit->CarrierLost(), 0);  // a pty has no modem lines: carrier present
 
     // Door to caller: no CR added to LF, nothing dropped.
@@ -88,7 +88,9 @@ TEST_F(SerialLineTest, CallerXoffHoldsOutputUntilXon) {
   auto kit = Open(3);
   ASSERT_TRUE(kit);
   // Once the 'a' behind the XOFF has arrived, the XOFF has been acted on.
-  WriteAll(master_, "\x13" "a");
+  WriteAll(master_,
+           "\x13"
+           "a");
   EXPECT_EQ(KitRead(*kit, 1), "a");
 
   std::thread door([&] { kit->WriteString("held back"); });

@@ -61,10 +61,11 @@ class TelnetLineTest : public DoorTest {
 TEST_F(TelnetLineTest, OutputDoublesIacAndGoesOutWhole) {
   auto kit = OpenPair();
   ASSERT_TRUE(kit);
-  for (unsigned char b : std::string("a\xff" "b\r\n\0c", 7)) kit->WriteChar(b);
+  const std::string out("a\xff\x62\r\n\0c", 7);
+  for (unsigned char b : out) kit->WriteChar(b);
   EXPECT_EQ(ReadQuiet(peer_, 20), "");  // gathered until the flush
   kit->FlushOutput();
-  EXPECT_EQ(ReadQuiet(peer_), std::string("a\xff\xff" "b\r\n\0c", 8));
+  EXPECT_EQ(ReadQuiet(peer_), std::string("a\xff\xff\x62\r\n\0c", 8));
   kit->WriteString("\xff\xff");  // goes out at once
   EXPECT_EQ(ReadCount(peer_, 4), "\xff\xff\xff\xff");
 }
@@ -75,6 +76,7 @@ TEST_F(TelnetLineTest, InputLosesTelnetAndKeepsKeys) {
     std::string in;
     std::string door_gets;
   };
+  // clang-format off
   const Case cases[] = {
       {"doubled 255", "a\xff\xff" "b", "a\xff" "b"},
       {"ENTER as CR LF", "x\r\ny", "x\ry"},
@@ -87,6 +89,7 @@ TEST_F(TelnetLineTest, InputLosesTelnetAndKeepsKeys) {
       {"subnegotiation without SE", "a\xff\xfa\x18xyz\xff\xf1" "b", "ab"},
       {"unasked compression marker", "a\xff\xfa\x56\xff\xf0" "bc", "abc"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     // Every cut of the input into two reads gives the same keys.
     for (size_t cut = 0; cut <= c.in.size(); ++cut) {
@@ -107,14 +110,14 @@ TEST_F(TelnetLineTest, InputLosesTelnetAndKeepsKeys) {
 TEST_F(TelnetLineTest, BinaryClientKeepsItsCrLf) {
   auto kit = OpenPair();
   ASSERT_TRUE(kit);
-  WriteAll(peer_, "\xff\xfb\x00" "\r\n"s);  // WILL BINARY, as asked
+  WriteAll(peer_, "\xff\xfb\x00\r\n"s);  // WILL BINARY, as asked
   EXPECT_EQ(KitRead(*kit, 2), "\r\n");
 }
 
 TEST_F(TelnetLineTest, UnknownOptionIsRefused) {
   auto kit = OpenPair();
   ASSERT_TRUE(kit);
-  WriteAll(peer_, "\xff\xfb\x1f" "k");  // WILL NAWS
+  WriteAll(peer_, "\xff\xfb\x1fk");  // WILL NAWS
   EXPECT_EQ(KitRead(*kit, 1), "k");
   EXPECT_EQ(ReadQuiet(peer_), "\xff\xfe\x1f");  // DONT NAWS
 }
@@ -174,9 +177,7 @@ TEST_F(TelnetLineTest, OptionStormGetsBoundedAnswers) {
   std::string storm;
   for (int i = 0; i < 5000; ++i) storm += "\xff\xfd\x01\xff\xfe\x01";  // DO/DONT ECHO
   std::string answers;
-  std::thread caller([&] {
-    WriteAll(peer_, storm + "z");
-  });
+  std::thread caller([&] { WriteAll(peer_, storm + "z"); });
   EXPECT_EQ(KitRead(*kit, 1), "z");
   caller.join();
   answers = ReadQuiet(peer_);

@@ -56,14 +56,14 @@ inline void WriteAll(int fd, const std::string& s) {
 inline std::string KitRead(LineKit& kit, size_t n, int timeout_ms = 2000) {
   std::string got;
   int idle = 0;
-  while (got.size() < n && idle < timeout_ms) {
+  while (got.size() < n) {
     if (kit.CharsWaiting() > 0) {
       got.push_back(char(kit.ReadChar()));
       idle = 0;
       continue;
     }
     int fd = kit.PollFd();
-    if (fd < 0) break;
+    if (fd < 0 || idle >= timeout_ms) break;
     pollfd p{fd, POLLIN, 0};
     poll(&p, 1, 10);
     idle += 10;
@@ -73,8 +73,8 @@ inline std::string KitRead(LineKit& kit, size_t n, int timeout_ms = 2000) {
 
 // The kit's settings cleared, so a test sees only what it sets.
 inline void ClearLineSettings() {
-  for (const char* name : {"VANTRA_LINE", "VANTRA_COM1", "VANTRA_COM2", "VANTRA_COM3",
-                           "VANTRA_COM4", "VANTRA_COM5"}) {
+  for (const char* name :
+       {"VANTRA_LINE", "VANTRA_COM1", "VANTRA_COM2", "VANTRA_COM3", "VANTRA_COM4", "VANTRA_COM5"}) {
     unsetenv(name);
   }
   SetDoor32Handle(0, -1);
