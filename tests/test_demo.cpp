@@ -169,7 +169,10 @@ TEST_F(DemoMenuTest, GeneralInfoShowsTheArtForTheCallersEmulation) {
 
 TEST_F(DemoMenuTest, TheArtIsLookedForHereThenNextToTheProgram) {
   namespace fs = std::filesystem;
-  fs::path before = fs::current_path();
+  struct BackHome {
+    fs::path dir = fs::current_path();
+    ~BackHome() { fs::current_path(dir); }
+  } back_home;
   fs::create_directories(TempDir() + "here");
   fs::create_directories(TempDir() + "empty");
   std::ofstream(TempDir() + "here/geninfo.ans") << "own copy";
@@ -181,7 +184,6 @@ TEST_F(DemoMenuTest, TheArtIsLookedForHereThenNextToTheProgram) {
   GeneralInfo();
   fs::current_path(TempDir() + "empty");
   std::string elsewhere = GenInfoPrefix();
-  fs::current_path(before);
 
   EXPECT_EQ(here, "");
   EXPECT_EQ(op.Sent().substr(0, 8), "own copy");
