@@ -34,6 +34,9 @@ std::unique_ptr<LineKit> OpenOnFd(int fd, const SerialParams& params, std::strin
     error = "descriptor " + std::to_string(fd) + " is not open";
     return nullptr;
   }
+  // Ours alone from here: the sysop's shell does not get the caller's line.
+  // (The flag belongs to this process's descriptor; the BBS's is untouched.)
+  fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
   if (S_ISSOCK(st.st_mode)) return OpenTelnetLine(fd, false, error);
   if (isatty(fd)) return SerialLineOnFd(fd, params, error);
   error = "descriptor " + std::to_string(fd) + " is neither a socket nor a terminal";

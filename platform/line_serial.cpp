@@ -185,10 +185,7 @@ std::unique_ptr<LineKit> Prepare(int fd, bool owned, const SerialParams& params,
     return nullptr;
   }
   int flags = fcntl(fd, F_GETFL);
-  if (!owned) {
-    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
-  }
+  if (!owned) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   auto line = std::make_unique<SerialLine>(fd, owned, flags, saved, params);
   if (!line->Setup(error)) return nullptr;  // the destructor puts it back
   return line;

@@ -93,9 +93,14 @@ int16_t StreamLine::ReadChar() {
   return b;
 }
 
+// What the kernel still holds counts as waiting too; a caller who keeps
+// sending cannot hold the door here, the rounds are bounded.
 void StreamLine::FlushInput() {
-  Pump();
-  DiscardReceived();
+  for (int round = 0; round < 16; ++round) {
+    Pump();
+    if (rx_count_ == 0) break;
+    DiscardReceived();
+  }
 }
 
 int16_t StreamLine::CarrierLost() {

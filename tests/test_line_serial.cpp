@@ -116,6 +116,19 @@ TEST_F(SerialLineTest, FullBufferSendsXoffAndXonWhenDrained) {
   EXPECT_EQ(got, std::string(2000, 'x'));
 }
 
+TEST_F(SerialLineTest, FlushInputDiscardsAndReleasesAHeldCaller) {
+  auto kit = Open(1);
+  ASSERT_TRUE(kit);
+  WriteAll(master_, std::string(2000, 'x'));
+  for (int i = 0; i < 200 && kit->CharsWaiting() < 2000; ++i) poll(nullptr, 0, 10);
+  EXPECT_EQ(ReadCount(master_, 1), "\x13");
+  kit->FlushInput();
+  EXPECT_EQ(kit->CharsWaiting(), 0);
+  EXPECT_EQ(ReadCount(master_, 1), "\x11");
+  WriteAll(master_, "k");
+  EXPECT_EQ(KitRead(*kit, 2, 100), "k");
+}
+
 TEST_F(SerialLineTest, FloodIsBoundedAndNothingIsLost) {
   auto kit = Open(0);
   ASSERT_TRUE(kit);

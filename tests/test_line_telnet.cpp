@@ -122,6 +122,17 @@ TEST_F(TelnetLineTest, UnknownOptionIsRefused) {
   EXPECT_EQ(ReadQuiet(peer_), "\xff\xfe\x1f");  // DONT NAWS
 }
 
+TEST_F(TelnetLineTest, FlushInputDropsKeysButStillAnswers) {
+  auto kit = OpenPair();
+  ASSERT_TRUE(kit);
+  WriteAll(peer_, "junk\xff\xfb\x1f");  // keys, then WILL NAWS
+  kit->FlushInput();
+  EXPECT_EQ(kit->CharsWaiting(), 0);
+  EXPECT_EQ(ReadQuiet(peer_), "\xff\xfe\x1f");
+  WriteAll(peer_, "k");
+  EXPECT_EQ(KitRead(*kit, 2, 50), "k");
+}
+
 TEST_F(TelnetLineTest, PeerClosingIsCarrierLostWithoutSigpipe) {
   auto kit = OpenPair();
   ASSERT_TRUE(kit);
