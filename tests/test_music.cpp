@@ -86,14 +86,23 @@ TEST_F(DetectTest, WithoutAnAnswerWaitsTheSecondAndThenTheAnswerTime) {
 }
 
 TEST_F(DetectTest, ALocalKeyEndsThePauseAndStaysForTheNextRead) {
-  StartRemoteScreen(1);
-  sp.QueueLocalKey("k");
-  AnswerAt(5, "\x1b[1;4R");
-  int64_t start = sp.NowHundredths();
-  EXPECT_EQ(DetectTerminal(), 1);
-  EXPECT_LT(Elapsed(start), 0.2);
-  ASSERT_EQ(sp.LocalKeysQueued(), 1u);
-  EXPECT_EQ(sp.ReadLocalKey(), "k");
+  struct Case {
+    std::string answer;
+    int16_t result;
+    double seconds;  // from the probe to the result
+  } cases[] = {{"\x1b[1;4R", 1, 0.0}, {"", 0, 1.1}};
+  for (const auto& c : cases) {
+    sp.Reset();
+    ResetDoorState();
+    StartRemoteScreen(1);
+    sp.QueueLocalKey("k");
+    if (!c.answer.empty()) AnswerAt(1, c.answer);
+    int64_t start = sp.NowHundredths();
+    EXPECT_EQ(DetectTerminal(), c.result);
+    EXPECT_NEAR(Elapsed(start), c.seconds, 0.03) << c.result;
+    ASSERT_EQ(sp.LocalKeysQueued(), 1u);
+    EXPECT_EQ(sp.ReadLocalKey(), "k");
+  }
 }
 
 TEST_F(DetectTest, ALateAnswerStaysInTheReceiveBuffer) {
