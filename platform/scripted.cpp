@@ -219,16 +219,18 @@ void ScriptedPlatform::EndProgram(int status) { throw ProgramEnded{status}; }
 
 void ScriptedPlatform::IdleWait(int max_ms) {
   ++idle_waits_;
+  // An action may schedule further actions: take the due ones out first.
+  std::vector<std::function<void()>> due;
   for (auto it = at_waits_.begin(); it != at_waits_.end();) {
     if (it->first <= idle_waits_) {
-      auto action = std::move(it->second);
+      due.push_back(std::move(it->second));
       it = at_waits_.erase(it);
-      last_delivery_ = elapsed_;
-      action();
     } else {
       ++it;
     }
   }
+  if (!due.empty()) last_delivery_ = elapsed_;
+  for (auto& action : due) action();
   // Bytes from the caller wake the wait at once, as poll() would. A local
   // key that is still queued does not: every loop that reads the keyboard
   // takes its key before it waits, so a loop that waits with a key queued is
