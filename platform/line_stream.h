@@ -22,7 +22,7 @@ class StreamLine : public LineKit {
   // is not read, so the sender is held by the kernel and flow control.
   static constexpr size_t kReceiveCap = 4096;
   // Gathered output beyond this is written out before the call ends.
-  static constexpr size_t kTransmitChunk = 16384;
+  static constexpr size_t kTransmitChunk = 65536;
   // A line that takes nothing for this long (a caller holding XOFF) loses
   // the output that waits; the door goes on.
   static constexpr int kStallLimitMs = 180000;
