@@ -4,6 +4,7 @@ set -euo pipefail
 need=()
 [ -f /usr/include/libtelnet.h ] || need+=(libtelnet-dev)
 [ -f /usr/include/alsa/asoundlib.h ] || need+=(libasound2-dev)
+[ -f /usr/include/vterm.h ] || need+=(libvterm-dev)  # the benchmarks' comparison only
 if [ "${1:-}" = "--tests" ]; then
   command -v tmux >/dev/null || need+=(tmux)
   command -v socat >/dev/null || need+=(socat)

@@ -1,0 +1,154 @@
+// DisplayFile of a 1 MB ANSI file on the real POSIX platform (console
+// off): to a telnet client on 127.0.0.1 through the kit's telnet line,
+// as a plain copy of the same file through the same kind of socket, and to
+// the interpreter alone (a local session). Every write(2)/send(2) the code
+// makes is counted (syscall_count.h): per SendRaw and per kilobyte.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "bench/corpus.h"
+#include "bench/loopback.h"
+#include "bench/syscall_count.h"
+#include "platform/platform.h"
+#include "platform/posix.h"
+#include "platform/video.h"
+#include "session/door_state.h"
+#include "session/serial.h"
+#include "terminal/driver.h"
+#include "terminal/file_display.h"
+
+namespace vantra::bench {
+
+namespace {
+
+constexpr std::size_t kFileSize = 1024 * 1024;
+constexpr int64_t kChunk = 32000;  // DisplayFile's piece: one SendRaw each
+
+struct LineSetup {
+  std::string path;
+  int64_t size = 0;
+  LoopbackSink telnet_client;
+  std::unique_ptr<PosixPlatform> platform;
+  bool line_open = false;
+};
+
+LineSetup& Setup() {
+  static LineSetup* s = [] {
+    auto* setup = new LineSetup;
+    char dir[] = "/tmp/vxbench-XXXXXX";
+    if (!mkdtemp(dir)) std::abort();
+    setup->path = std::string(dir) + "/DISPLAY.ANS";
+    const std::string bytes = MakeDisplayFile(kFileSize);
+    std::ofstream(setup->path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    setup->size = int64_t(bytes.size());
+    setenv("VANTRA_COM1", ("connect:127.0.0.1:" + std::to_string(setup->telnet_client.Port())).c_str(),
+           1);
+    setup->platform = std::make_unique<PosixPlatform>();
+    InstallPlatform(setup->platform.get());
+    ResetDoorState();
+    ResetVideo();
+    InitLocalScreen();
+    SetTextWindow(1, 1, 80, 23);
+    Door.TimeLeft = 999;
+    int16_t irq = 0;
+    setup->line_open = ComOpen(1, irq, 8, 0, 38400, 3, 0) == 0;
+    std::atexit([] {
+      std::remove(Setup().path.c_str());
+      std::remove(Setup().path.substr(0, Setup().path.rfind('/')).c_str());
+    });
+    return setup;
+  }();
+  InstallPlatform(s->platform.get());
+  return *s;
+}
+
+int64_t SendRawsPerDisplay(int64_t size) { return size / kChunk + 1; }
+
+void Report(benchmark::State& state, const WriteCalls& before, int64_t size, int64_t sendraws) {
+  const WriteCalls after = CountedWrites();
+  const double calls = double(after.calls - before.calls);
+  const double bytes = double(int64_t(state.iterations()) * size);
+  state.SetBytesProcessed(int64_t(bytes));
+  state.counters["writes_per_KB"] = calls / (bytes / 1024);
+  if (sendraws > 0) state.counters["writes_per_SendRaw"] = calls / double(sendraws);
+}
+
+void BM_DisplayFileTelnet(benchmark::State& state) {
+  LineSetup& s = Setup();
+  if (!s.line_open) {
+    state.SkipWithError("the telnet line did not open");
+    return;
+  }
+  Door.ComPort = 1;
+  const int64_t start = s.telnet_client.Received();
+  const WriteCalls before = CountedWrites();
+  for (auto _ : state) DisplayFile(s.path);
+  Report(state, before, s.size, int64_t(state.iterations()) * SendRawsPerDisplay(s.size));
+  // Everything must have reached the client (the file has no byte 255 to
+  // double), or the figure would be of a line that drops data.
+  const int64_t expected = start + int64_t(state.iterations()) * s.size;
+  if (!s.telnet_client.WaitFor(expected, 5000)) state.SkipWithError("the client did not get every byte");
+  Door.ComPort = 0;
+}
+
+void BM_DisplayFileLocal(benchmark::State& state) {
+  LineSetup& s = Setup();
+  Door.ComPort = 0;
+  const WriteCalls before = CountedWrites();
+  for (auto _ : state) DisplayFile(s.path);
+  Report(state, before, s.size, int64_t(state.iterations()) * SendRawsPerDisplay(s.size));
+}
+
+// The same file read in the same pieces and sent on a socket of the same
+// kind, with nothing in between: what the machine's loopback can do.
+void BM_PlainCopySocket(benchmark::State& state) {
+  LineSetup& s = Setup();
+  LoopbackSink sink;
+  const int fd = ConnectLoopback(sink.Port());
+  const int file = open(s.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || file < 0) {
+    state.SkipWithError("no socket or file");
+    return;
+  }
+  std::string buf(std::size_t(kChunk), '\0');
+  const WriteCalls before = CountedWrites();
+  for (auto _ : state) {
+    for (off_t at = 0; at < s.size; at += kChunk) {
+      const ssize_t n = pread(file, buf.data(), std::size_t(kChunk), at);
+      for (ssize_t sent = 0; sent < n;) {
+        const ssize_t w = send(fd, buf.data() + sent, std::size_t(n - sent), MSG_NOSIGNAL);
+        if (w <= 0) break;
+        sent += w;
+      }
+    }
+  }
+  Report(state, before, s.size, 0);
+  if (!sink.WaitFor(int64_t(state.iterations()) * s.size, 5000)) state.SkipWithError("bytes lost");
+  close(file);
+  close(fd);
+}
+
+[[maybe_unused]] const bool registered = [] {
+  benchmark::RegisterBenchmark("DisplayFile/telnet", BM_DisplayFileTelnet)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("DisplayFile/plain_copy", BM_PlainCopySocket)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("DisplayFile/interpreter_only", BM_DisplayFileLocal)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace vantra::bench
