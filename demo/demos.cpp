@@ -40,10 +40,16 @@ int16_t RandomBelow(int n) {
 }
 
 // Puts GraphicsMode back however the demo is left, an ended program
-// included (the scripted platform ends it by throwing).
+// included (the scripted platform ends it by throwing). While the demo
+// switches emulations, a session that ends inside it writes the caller's
+// own emulation back to the BBS, not the one being shown.
 struct GraphicsModeKeeper {
   int16_t saved = Door.GraphicsMode;
-  ~GraphicsModeKeeper() { Door.GraphicsMode = saved; }
+  GraphicsModeKeeper() { Door.WriteBackGraphicsMode = saved; }
+  ~GraphicsModeKeeper() {
+    Door.GraphicsMode = saved;
+    Door.WriteBackGraphicsMode = -1;
+  }
 };
 
 // One line of the picture: blue ends, light blue between, the long middle

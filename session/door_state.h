@@ -16,6 +16,9 @@ struct DoorState {
   std::string BaudRate;
   int16_t ComPort = 0;       // 1..4 = COM1..COM4; 0 = no serial port
   int16_t GraphicsMode = 0;  // 0 plain text, 1 ANSI, 2 AVATAR
+  // When 0 or more, the emulation written back instead of GraphicsMode: a
+  // door that switches the emulation for a while sets it to the caller's own.
+  int16_t WriteBackGraphicsMode = -1;
   int16_t TimeLeft = 0;      // whole minutes
   int32_t SecurityLevel = 0;
   int16_t NodeNumber = 0;

@@ -98,7 +98,9 @@ std::string ReadPcboard(const std::string& name) {
 
 std::string WriteBackPcboard(const std::string& path) {
   if (Door.DropFileLines.size() < 34) Door.DropFileLines.resize(34);
-  Door.DropFileLines[kGraphics] = Door.GraphicsMode == 0 ? "N" : "Y";
+  int16_t graphics =
+      Door.WriteBackGraphicsMode >= 0 ? Door.WriteBackGraphicsMode : Door.GraphicsMode;
+  Door.DropFileLines[kGraphics] = graphics == 0 ? "N" : "Y";
   std::array<uint8_t, 128> r = Door.PcbRecord;  // bytes 126 and 127 stay as read
   for (int k = 1; k <= 32; ++k) {
     const Field& f = kFields[k - 1];

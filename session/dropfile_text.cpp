@@ -137,7 +137,9 @@ std::string TakeTextFields(int16_t type, const std::string& name) {
 void PutWriteBackValues(int16_t type) {
   std::string level = DecimalText(Door.SecurityLevel);
   std::string minutes = DecimalText(Door.TimeLeft);
-  std::string mode = DecimalText(Door.GraphicsMode);
+  int16_t graphics =
+      Door.WriteBackGraphicsMode >= 0 ? Door.WriteBackGraphicsMode : Door.GraphicsMode;
+  std::string mode = DecimalText(graphics);
   switch (type) {
     case 1:
       SetLine(10, mode);
@@ -147,12 +149,12 @@ void PutWriteBackValues(int16_t type) {
     case 2:
       SetLine(15, level);
       SetLine(19, minutes);
-      SetLine(20, Door.GraphicsMode == 0 ? "NG" : "GR");
+      SetLine(20, graphics == 0 ? "NG" : "GR");
       break;
     case 3:
       SetLine(4, level);
       SetLine(5, minutes);
-      SetLine(6, Door.GraphicsMode == 0 ? "MONO" : "COLOR");
+      SetLine(6, graphics == 0 ? "MONO" : "COLOR");
       break;
     case 4:
       SetLine(11, level);

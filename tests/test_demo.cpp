@@ -139,6 +139,35 @@ TEST_F(DemoMenuTest, TheMenuComesBackAfterADemoWithTheBarOnTop) {
   EXPECT_EQ(again.Attr(8, 30), 0x70);
 }
 
+TEST_F(DemoMenuTest, ASessionEndedInsideTheEmulationDemoWritesTheCallersOwnBack) {
+  // F7 at the continue prompt under the picture drawn in the other
+  // emulation: an ANSI caller in the AVATAR pass, an AVATAR caller in the
+  // ANSI pass.
+  const std::string f7("\0A", 2);
+  struct Case {
+    int graphics;
+    std::vector<std::string> keys;  // after the menu's "3. Ansi/Avatar Demo"
+    int16_t shown;                  // GraphicsMode when F7 comes
+  } cases[] = {{1, {"x", "\r", "y"}, 2}, {2, {"x"}, 1}};
+  for (const Case& c : cases) {
+    op.Reset();
+    ResetDoorState();
+    StartDropFileCaller(c.graphics);
+    op.ThenKeys({"2", "2", "\r"});
+    for (const std::string& k : c.keys) op.ThenKeys({k});
+    int16_t shown = -1;
+    op.Then([&] {
+      shown = Door.GraphicsMode;
+      op.QueueLocalKey(f7);
+    });
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(op.StepsLeft(), 0u);
+    EXPECT_EQ(shown, c.shown) << c.graphics;
+    EXPECT_EQ(DropLine(10), std::to_string(c.graphics)) << c.graphics;
+    EXPECT_EQ(DropLine(11), "50") << c.graphics;
+  }
+}
+
 TEST_F(DemoMenuTest, GeneralInfoShowsTheArtForTheCallersEmulation) {
   struct Case {
     int graphics;
