@@ -1,0 +1,45 @@
+// The wall's data file: the last callers' one-line messages.
+//
+// One entry per line, "HH:MM<TAB>name<TAB>message", newest last, at most
+// kWallSize lines. Everything that goes in is cleaned first (no control
+// bytes, bounded length), so a caller's text can never break a line, add a
+// field or carry a terminal sequence to the next caller's screen. Lines
+// that do not have this shape are skipped when the file is read.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace wall {
+
+constexpr size_t kWallSize = 10;    // entries kept and shown
+constexpr size_t kNameLength = 20;  // columns of a caller's name
+constexpr size_t kMessageLength = 44;
+
+struct WallEntry {
+  std::string time;  // "HH:MM"
+  std::string name;
+  std::string message;
+};
+
+// `text` without control bytes (0..31 and 127), blanks at both ends
+// removed, cut to `max_length` bytes. Other bytes (CP437 letters and
+// graphics) stay.
+std::string CleanText(const std::string& text, size_t max_length);
+
+// The entries of a data file's contents, oldest first; at most the last
+// kWallSize of them.
+std::vector<WallEntry> ParseWall(const std::string& data);
+std::string FormatWall(const std::vector<WallEntry>& entries);
+
+// The wall as stored at `path`; empty when there is no file yet.
+std::vector<WallEntry> LoadWall(const std::string& path);
+
+// Adds an entry (cleaned) and keeps the last kWallSize. Other nodes of the
+// BBS may write at the same time: the read and the rewrite happen under a
+// lock on "<path>.lck", and the rewrite replaces the file whole. False with
+// `error` when it could not be written; the old file is then unchanged.
+bool AddToWall(const std::string& path, const WallEntry& entry, std::string& error);
+
+}  // namespace wall

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Installs VANTRA into a temporary prefix the way a sysop or a door author
+# would, then checks the installed copy: the example door in examples/door
+# is configured against it with find_package(vantra), built and its tests
+# run; a program built with pkg-config links; vxdemo finds its art where it
+# was installed; the manual pages render. Exits non-zero on any failure.
+#
+#   scripts/install_check.sh [work-dir]   (default: a fresh temporary dir,
+#                                          removed afterwards)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc)
+
+if [ $# -ge 1 ]; then
+  work=$1
+  mkdir -p "$work"
+else
+  work=$(mktemp -d /tmp/vantra-install-XXXXXX)
+  trap 'rm -rf "$work"' EXIT
+fi
+prefix=$work/prefix
+fail() { echo "install_check: $*" >&2; exit 1; }
+step() { echo "== $*"; }
+
+step "build and install into $prefix"
+cmake -S "$root" -B "$work/build" -DVANTRA_TESTS=OFF \
+  -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
+cmake --build "$work/build" -j"$jobs" --target vantra vxdemo vxview >/dev/null
+cmake --install "$work/build" >/dev/null
+
+step "installed files"
+for f in lib/libvantra.a include/vantra/vantra/vantra.h include/vantra/vantra/testing.h \
+         include/vantra/platform/scripted.h include/vantra/platform/posix.h \
+         lib/cmake/vantra/vantraConfig.cmake lib/cmake/vantra/vantraConfigVersion.cmake \
+         lib/cmake/vantra/vantraTargets.cmake lib/pkgconfig/vantra.pc \
+         bin/vxdemo bin/vxview share/vantra/GENINFO.ANS share/vantra/GENINFO.AVT \
+         share/man/man1/vxdemo.1 share/man/man1/vxview.1 \
+         share/doc/vantra/reference.md share/doc/vantra/bbs-setup.md; do
+  [ -e "$prefix/$f" ] || fail "missing $f"
+done
+# Every "..." include of an installed header resolves inside include/vantra.
+inc=$prefix/include/vantra
+while IFS= read -r header; do
+  while IFS= read -r name; do
+    [ -f "$inc/$name" ] || fail "${header#"$inc"/} includes $name, which is not installed"
+  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$header")
+done < <(find "$inc" -name '*.h')
+# The source tree's headers are not what the door builds against below.
+grep -rqs "$root" "$prefix/lib/cmake/vantra" && fail "the CMake package refers to the source tree"
+
+step "example door: find_package(vantra), build, tests"
+cmake -S "$root/examples/door" -B "$work/door" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_INSTALL_PREFIX="$work/door-prefix" -DCMAKE_CXX_FLAGS=-Werror >/dev/null
+cmake --build "$work/door" -j"$jobs" >/dev/null
+(cd "$work/door" && ctest --output-on-failure -j"$jobs") || fail "the example door's tests failed"
+cmake --install "$work/door" >/dev/null
+[ -x "$work/door-prefix/bin/wall" ] || fail "the example door did not install"
+
+step "pkg-config"
+pc="env PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config"
+$pc --exists vantra || fail "pkg-config does not know vantra"
+cat > "$work/pc_door.cpp" <<'CPP'
+#include "vantra/testing.h"
+int main() {
+  vantra::ScriptedPlatform sp;
+  vantra::InstallPlatform(&sp);
+  vantra::SetCommandLine("");
+  try {
+    vantra::InitDoor();  // no configuration: prints the message and ends
+  } catch (const vantra::ProgramEnded& e) {
+    return sp.ConsoleLines().empty() || sp.ConsoleLines()[0] != "No config file specified..." ||
+           e.status != 1;
+  }
+  return 1;
+}
+CPP
+# shellcheck disable=SC2046
+g++ -std=c++20 $($pc --cflags vantra) "$work/pc_door.cpp" -o "$work/pc_door" \
+  $($pc --libs vantra) || fail "a door does not link with pkg-config's flags"
+"$work/pc_door" || fail "the pkg-config door did not run as expected"
+
+step "vxdemo finds its installed art"
+# Run from a folder without GENINFO.*, as a local session on a pseudo-terminal,
+# and choose 1. General Info; the screen must show the art.
+mkdir -p "$work/run"
+cp "$root/examples/door.cfg" "$work/run/"
+command -v tmux >/dev/null || fail "tmux is needed for this check (scripts/deps.sh --tests)"
+sock=$work/tmux.sock
+session=vxcheck
+tmux -S "$sock" new-session -d -s "$session" -x 80 -y 25 \
+  "cd '$work/run' && VANTRA_AUDIO=off '$prefix/bin/vxdemo' door.cfg LOCAL; sleep 30"
+seen=""
+for _ in $(seq 1 50); do
+  screen=$(tmux -S "$sock" capture-pane -p -t "$session" 2>/dev/null || true)
+  if grep -q "General Info" <<<"$screen"; then seen=menu; break; fi
+  sleep 0.2
+done
+[ "$seen" = menu ] || { tmux -S "$sock" kill-server 2>/dev/null; fail "vxdemo's menu did not appear"; }
+tmux -S "$sock" send-keys -t "$session" Enter
+shown=""
+for _ in $(seq 1 50); do
+  screen=$(tmux -S "$sock" capture-pane -p -t "$session" 2>/dev/null || true)
+  if grep -q "to continue" <<<"$screen"; then shown=$screen; break; fi
+  sleep 0.2
+done
+tmux -S "$sock" kill-server 2>/dev/null || true
+[ -n "$shown" ] || fail "the general information screen did not appear"
+# GENINFO's own text: its first words come from the art, not from the menu.
+art_words=$("$prefix/bin/vxview" --dump "$prefix/share/vantra/GENINFO.ANS" | head -25 |
+  grep -o '[A-Za-z][A-Za-z][A-Za-z][A-Za-z]*' | head -3 | tr '\n' ' ')
+[ -n "$art_words" ] || fail "vxview shows no text in GENINFO.ANS"
+for w in $art_words; do
+  grep -q "$w" <<<"$shown" || fail "vxdemo did not show its installed art (no \"$w\")"
+done
+
+step "manual pages"
+for page in vxdemo vxview; do
+  out=$(MANWIDTH=80 man -M "$prefix/share/man" "$page" 2>&1 | col -b) ||
+    fail "man $page failed: $out"
+  grep -q "^NAME" <<<"$out" || fail "man $page did not render: $out"
+  grep -q "$page" <<<"$out" || fail "man $page shows another page"
+done
+
+echo "install_check: all good"
