@@ -102,8 +102,24 @@ void AdvanceCursor() {
 
 // Overwrite the cell at the cursor and advance: the ordinary path of every
 // printable byte, and of ^Y and pattern repeats (which never insert).
+// A cell inside the screen with the next one still inside the window is
+// written in place, the cursor moved and video memory marked changed once;
+// the rest (wrap, scroll, a cursor off the screen) goes the general way.
 void DrawChar(uint8_t ch) {
-  PutCell(Door.CursorRow, Door.CursorCol, ch, Attr());
+  const int row = Door.CursorRow, col = Door.CursorCol;
+  if (col < Door.WindowRight && row <= Door.WindowBottom && row >= 1 && col >= 1 &&
+      row <= VideoRam::kRows && col < VideoRam::kColumns) {
+    VideoRam& v = Video();
+    uint8_t* cell = &v.bytes[std::size_t(row - 1) * VideoRam::kRowBytes + std::size_t(col - 1) * 2];
+    cell[0] = ch;
+    cell[1] = Attr();
+    Door.CursorCol = int16_t(col + 1);
+    v.cursor_row = int16_t(row);
+    v.cursor_col = int16_t(col + 1);
+    ++v.generation;
+    return;
+  }
+  PutCell(row, col, ch, Attr());
   AdvanceCursor();
 }
 
@@ -473,6 +489,15 @@ void PatternByte(uint8_t byte) {
 }  // namespace
 
 void AnsiAvatarDriver(uint8_t byte) {
+  // The ordinary path first: a byte above every control code the ground
+  // phase acts on, no sequence open, insert mode off.
+  const DriverState& d = Driver;
+  if (byte > kEscape && d.SeqState == 0 && d.PatternBytesLeft <= 0 && !d.MusicMode &&
+      !d.InsertMode) {
+    Driver.SeqKind = 0;
+    DrawChar(byte);
+    return;
+  }
   switch (CurrentPhase()) {
     case Phase::kGround:
       Driver.SeqKind = 0;
