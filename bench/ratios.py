@@ -6,6 +6,7 @@ ratios.py --guard RESULT.json   the same, then exits 1 when a ratio is far
                                 below its target (see GUARDS)
 """
 import json
+import math
 import sys
 
 # (what, target, guard): a ratio below `guard` (above, for the "at most"
@@ -41,19 +42,19 @@ def main(argv):
     # Interpreter against the VT emulator, stream by stream and over all.
     have_vterm = any(n.startswith("Vterm/") for n in runs)
     if have_vterm:
-        total_i = total_v = 0.0
+        logs = []
         for s in STREAMS:
             i, v = mbs("Interpreter/" + s), mbs("Vterm/" + s)
             if i is None or v is None:
                 continue
-            size = runs["Interpreter/" + s]["bytes_per_second"] * runs["Interpreter/" + s]["real_time"]
-            total_i += 1 / i
-            total_v += 1 / v
             r = i / v
+            logs.append(math.log(r))
             rows.append((f"interpreter / libvterm, {s} ({i:.0f} vs {v:.0f} MB/s)", f"{r:.2f}x",
                          ">= 5x", r >= 5, r >= 1.0))
-        r = total_v / total_i  # same bytes per stream: the ratio of total times
-        rows.append(("interpreter / libvterm, whole corpus", f"{r:.2f}x", ">= 5x", r >= 5, r >= 1.5))
+        if logs:  # every stream weighs the same, whatever its speed
+            r = math.exp(sum(logs) / len(logs))
+            rows.append(("interpreter / libvterm, whole corpus (geometric mean)", f"{r:.2f}x", ">= 5x",
+                         r >= 5, r >= 1.5))
     else:
         print("libvterm was not built in: no interpreter/libvterm ratio")
 
