@@ -33,10 +33,15 @@ std::string ReadTextDropFile(const std::string& name) {
     Door.DropFileLines.push_back(ReadLine(file, &crlf));
     any_crlf = any_crlf || crlf;
   }
+  // A line followed by another ended in a line end; a file's only line
+  // shows its end in the file's last byte. LF only when an LF ended a line
+  // and no line ended in CR LF; a file without any line end keeps the DOS
+  // default.
+  size_t lines = Door.DropFileLines.size() - 1;
+  bool lf_seen =
+      lines > 1 || (lines == 1 && !any_crlf && ReadBytes(file, FileLength(file), 1) == "\n");
   CloseFile(file);
-  // More than one line means the first one ended in a line end; LF only
-  // when none of them was CR LF. A single line keeps the DOS default.
-  Door.DropFileCrLf = any_crlf || Door.DropFileLines.size() <= 2;
+  Door.DropFileCrLf = any_crlf || !lf_seen;
   return TakeTextFields(Door.DropFileType, name);
 }
 
