@@ -93,6 +93,11 @@ class Platform {
   // Something happened that ends the session from outside (hang-up signal
   // from the BBS): key input treats it as a lost carrier.
   virtual bool HangupRequested() { return false; }
+
+  // Who this session is for, once the drop file has been read: the node
+  // number and the caller's name. A platform that offers its console to a
+  // sysop elsewhere names it by node; the others need neither.
+  virtual void SetNodeInfo(int /*node*/, const std::string& /*caller*/) {}
 };
 
 // The process-wide current platform. main() or a test fixture installs it;

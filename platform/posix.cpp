@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
+#include "platform/console_socket_place.h"
 #include "platform/posix_signals.h"
 #include "platform/video.h"
 
@@ -45,6 +47,7 @@ PosixPlatform::~PosixPlatform() {
 void PosixPlatform::Shutdown() {
   if (shut_down_) return;
   shut_down_ = true;
+  socket_.Close("the door ended");
   speaker_.Close();
   if (kit_) {
     kit_->FlushOutput();
@@ -108,14 +111,51 @@ void PosixPlatform::PumpKeyboard() {
   keys_.Tick(MonotonicMs());
 }
 
+void PosixPlatform::PumpSocket() {
+  socket_.Pump(MonotonicMs());
+}
+
 std::string PosixPlatform::ReadLocalKey() {
   PumpKeyboard();
-  return keys_.TakeKey();
+  if (keys_.HasKey()) return keys_.TakeKey();
+  PumpSocket();
+  return socket_.TakeKey();
 }
 
 bool PosixPlatform::LocalKeyWaiting() {
   PumpKeyboard();
-  return keys_.HasKey();
+  if (keys_.HasKey()) return true;
+  PumpSocket();
+  return socket_.HasKey();
+}
+
+// --- The console socket.
+
+void PosixPlatform::SetNodeInfo(int node, const std::string& caller) {
+  socket_.SetCaller(caller);
+  // A door with its own screen keeps it; a door that offers its console
+  // already keeps that one.
+  if (console_.IsOpen() || socket_.IsOpen()) return;
+  std::string problem = socket_.Open(ConsoleDirFromEnvironment(), node);
+  if (!problem.empty()) Remember(problem);
+}
+
+void PosixPlatform::RunAttachedShell() {
+  PresentNow(true);
+  if (!socket_.StartShell()) return;
+  // As with its own shell the door does nothing else meanwhile: no line,
+  // no keys, no clock. It carries on when the sysop's shell ends, when he
+  // goes, or when the BBS hangs up.
+  std::vector<struct pollfd> fds;
+  while (socket_.ShellRunning() && !HangupSignalled()) {
+    fds.clear();
+    socket_.AddPollFds(fds);
+    ::poll(fds.data(), fds.size(), 500);
+    PumpSocket();
+  }
+  // Keys typed before the shell began belong to nothing now.
+  while (socket_.HasKey()) socket_.TakeKey();
+  PresentNow(true);
 }
 
 void PosixPlatform::DropConsole() {
@@ -217,6 +257,8 @@ void PosixPlatform::IdleWait(int max_ms) {
   if (HangupRequested()) return;
   PumpKeyboard();
   if (keys_.HasKey()) return;
+  PumpSocket();
+  if (socket_.HasKey()) return;
   if (kit_ && kit_->CharsWaiting()) return;
 
   int64_t now = MonotonicMs();
@@ -224,19 +266,21 @@ void PosixPlatform::IdleWait(int max_ms) {
   int64_t deadline = keys_.Deadline();
   if (deadline >= 0) timeout = std::clamp<int64_t>(deadline - now, 0, timeout);
 
-  struct pollfd fds[2];
-  nfds_t n = 0;
-  if (console_.IsOpen()) fds[n++] = {console_.InFd(), POLLIN, 0};
+  std::vector<struct pollfd> fds;
+  if (console_.IsOpen()) fds.push_back({console_.InFd(), POLLIN, 0});
   int line_fd = kit_ ? kit_->PollFd() : -1;
-  if (line_fd >= 0) fds[n++] = {line_fd, POLLIN, 0};
+  if (line_fd >= 0) fds.push_back({line_fd, POLLIN, 0});
+  socket_.AddPollFds(fds);
   // A signal (hang-up, window size) ends the wait early; that is wanted.
-  ::poll(fds, n, int(timeout));
+  ::poll(fds.data(), fds.size(), int(timeout));
   PumpKeyboard();
+  PumpSocket();
 }
 
 void PosixPlatform::PresentNow(bool force) {
-  if (!console_.IsOpen()) return;
   int64_t now = MonotonicMs();
+  socket_.OfferScreen(now, force);
+  if (!console_.IsOpen()) return;
   if (!force && now - last_present_ms_ < kFrameMs) return;
   if (TakeWindowChanged()) {
     int rows, cols;

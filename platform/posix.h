@@ -6,6 +6,10 @@
 // keys come from that terminal, decoded to PC keys. The serial kit is a
 // LineKit (line.h): a serial device, a telnet socket or standard I/O.
 // Tones go to a WAV file, the sound device or the terminal bell (audio.h).
+//
+// A door without a terminal offers its console on a Unix-domain socket
+// once it knows its node (SetNodeInfo; console_socket.h): a sysop attached
+// with vxsysop sees the screen and his keys are local keys, F8 included.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +20,7 @@
 
 #include "platform/audio.h"
 #include "platform/console_render.h"
+#include "platform/console_socket.h"
 #include "platform/console_tty.h"
 #include "platform/keyboard_decoder.h"
 #include "platform/line.h"
@@ -65,12 +70,21 @@ class PosixPlatform : public Platform {
   void ConsolePrint(const std::string& line) override;
   void Present() override { PresentNow(false); }
   bool HangupRequested() override;
+  // Offers the console on the node's socket when there is no terminal.
+  void SetNodeInfo(int node, const std::string& caller) override;
+  // The socket's file while the console is offered, else "".
+  const std::string& ConsoleSocketPath() const { return socket_.Path(); }
 
  private:
   // Draws video memory on the console; `force` skips the rate limit.
   void PresentNow(bool force);
   // Reads what the keyboard has sent, without waiting.
   void PumpKeyboard();
+  // Serves the console socket, without waiting.
+  void PumpSocket();
+  // F8 for a sysop attached through the socket: vxsysop runs the shell on
+  // the sysop's terminal while the door waits.
+  void RunAttachedShell();
   // The terminal back as it was, and the kept lines printed on stderr.
   void CloseConsole();
   // The terminal has gone (hung up, end of file).
@@ -81,6 +95,7 @@ class PosixPlatform : public Platform {
   void Remember(const std::string& line);
 
   TtyConsole console_;
+  ConsoleSocket socket_;
   ConsoleRenderer renderer_;
   KeyDecoder keys_;
   Speaker speaker_;

@@ -5,7 +5,9 @@
 // group in the terminal's foreground, and waits for it. Then it takes the
 // foreground back, raw mode and the alternate screen again, and redraws
 // everything. A shell that cannot be started is reported on the terminal
-// for a moment (and again after the session); the door carries on.
+// for a moment (and again after the session); the door carries on. A door
+// whose sysop is attached through the console socket has the shell run by
+// vxsysop on the sysop's terminal instead (posix.cpp, RunAttachedShell).
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -17,6 +19,7 @@
 
 #include "platform/audio.h"
 #include "platform/posix.h"
+#include "platform/posix_shell.h"
 #include "platform/posix_signals.h"
 
 namespace vantra {
@@ -32,17 +35,16 @@ std::string ShellPath() {
 
 }  // namespace
 
-void PosixPlatform::RunShell() {
-  if (!console_.IsOpen()) return;  // no local terminal: nothing to run it on
-  PresentNow(true);
-  const int tty = console_.InFd();
+std::string RunShellOnConsole(TtyConsole& console) {
+  if (!console.IsOpen()) return "no terminal to run the shell on";
+  const int tty = console.InFd();
   const std::string shell = ShellPath();
   const char* base = std::strrchr(shell.c_str(), '/');
   const std::string arg0 = base ? base + 1 : shell;
 
-  console_.Suspend();
+  console.Suspend();
   static constexpr char kHint[] = "Type exit to return to the door.\r\n";
-  (void)!::write(console_.OutFd(), kHint, sizeof kHint - 1);
+  (void)!::write(console.OutFd(), kHint, sizeof kHint - 1);
 
   // Job control only when we hold the terminal's foreground ourselves.
   const bool job_control = ::tcgetpgrp(tty) == ::getpgrp();
@@ -90,13 +92,24 @@ void PosixPlatform::RunShell() {
 
   if (!failure.empty()) {
     std::string line = failure + "\r\n";
-    (void)!::write(console_.OutFd(), line.data(), line.size());
+    (void)!::write(console.OutFd(), line.data(), line.size());
     SleepMilliseconds(kFailureShownMs);
-    Remember(failure);
   }
+  console.Resume();
+  return failure;
+}
+
+void PosixPlatform::RunShell() {
+  if (socket_.Attached()) {
+    RunAttachedShell();
+    return;
+  }
+  if (!console_.IsOpen()) return;  // no local terminal: nothing to run it on
+  PresentNow(true);
+  std::string failure = RunShellOnConsole(console_);
+  if (!failure.empty()) Remember(failure);
   // Keys typed for the shell are the shell's; start afresh.
   keys_.Clear();
-  console_.Resume();
   redraw_ = true;
   PresentNow(true);
 }

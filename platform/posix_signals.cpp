@@ -1,10 +1,11 @@
 // Signal handlers: flags for hang-up, window size and continue; terminal
-// restore for fatal signals.
+// restore and console-socket removal for fatal signals.
 #include "platform/posix_signals.h"
 
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/console_socket.h"
 #include "platform/console_tty.h"
 
 namespace vantra {
@@ -25,9 +26,11 @@ void Handle(int sig, void (*handler)(int), int flags = 0) {
   sigaction(sig, &sa, nullptr);
 }
 
-// Terminal back, then the signal's default action.
+// Terminal back and the console socket gone, then the signal's default
+// action.
 void OnFatal(int sig) {
   TtyEmergencyRestore();
+  ConsoleSocketEmergencyRemove();
   Handle(sig, SIG_DFL);
   raise(sig);
 }

@@ -90,6 +90,7 @@ void InitDoor() {
     if (!problem.empty()) StartFailure(problem);
   }
 
+  CurrentPlatform().SetNodeInfo(Door.NodeNumber, Door.UserName);
   InitLocalScreen();
   SetTextWindow(1, 1, 80, 23);
   Video().cursor_visible = true;
