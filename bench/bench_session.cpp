@@ -8,7 +8,7 @@
 //                          the console (pty) to GetKey returning it
 //  Session/startup         InitDoor to the first screen drawn, peak memory
 //  Session/vxdemo          vxdemo as a local session: start to the menu
-//                          on the console, peak memory once ended (SIGHUP)
+//                          on the console, its peak memory; ended by SIGHUP
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -280,7 +280,8 @@ void BM_Startup(benchmark::State& state) {
 }
 
 // The real program: from fork to its menu on the console, then ended by a
-// hang-up signal (a session ending from outside) and its peak memory taken.
+// hang-up signal (a session ending from outside); its peak memory (VmHWM)
+// is read while the menu waits for a key.
 void BM_Vxdemo(benchmark::State& state) {
   const std::string config = std::string(VXBENCH_SOURCE_DIR) + "/examples/door.cfg";
   for (auto _ : state) {
@@ -290,15 +291,17 @@ void BM_Vxdemo(benchmark::State& state) {
                     VXBENCH_BINARY_DIR);
     while (console.SeenAtNs() == 0 && MonotonicNs() - start < 10'000'000'000) usleep(1000);
     const int64_t seen = console.SeenAtNs();
+    usleep(100000);  // the menu is up and waiting for a key
+    const long peak_kb = PeakRssKb(c.pid);
     kill(c.pid, SIGHUP);
-    const rusage u = Reap(c, 5000);
+    Reap(c, 5000);
     if (seen == 0) {
       state.SkipWithError("vxdemo did not show its menu");
       return;
     }
     state.SetIterationTime(double(seen - start) / 1e9);
     state.counters["to_menu_ms"] = double(seen - start) / 1e6;
-    state.counters["maxrss_KB"] = double(u.ru_maxrss);
+    state.counters["maxrss_KB"] = double(peak_kb);
   }
 }
 

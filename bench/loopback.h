@@ -38,6 +38,11 @@ int AcceptWithin(int listen_fd, int ms);
 // A blocking TCP connection to 127.0.0.1:port, or -1.
 int ConnectLoopback(int port);
 
+// The peak resident memory of process `pid` in KB (VmHWM), -1 when unknown.
+// Not ru_maxrss: that keeps the high-water mark of the forked parent
+// across exec, so a child of a big process would report the parent's.
+long PeakRssKb(int pid);
+
 // Wall clock, CLOCK_MONOTONIC, in nanoseconds (the same clock in every
 // process of the machine).
 int64_t MonotonicNs();

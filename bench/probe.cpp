@@ -11,7 +11,7 @@
 //   vxbench_probe startup CONFIG SCREEN FD
 //                                       InitDoor on CONFIG as a local session,
 //                                       then SCREEN shown and drawn on the
-//                                       console; "init_us drawn_us maxrss_kb"
+//                                       console; "init_us drawn_us peak_rss_kb"
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -114,10 +114,8 @@ int main(int argc, char** argv) {
     DisplayFile(argv[3]);
     platform.IdleWait(0);  // draws the console now, whatever the frame rate
     const int64_t t2 = MonotonicNs();
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
     Say(std::to_string((t1 - t0) / 1000) + " " + std::to_string((t2 - t0) / 1000) + " " +
-        std::to_string(u.ru_maxrss));
+        std::to_string(vantra::bench::PeakRssKb(getpid())));
     platform.Shutdown();
     return 0;
   }

@@ -88,7 +88,7 @@ def main(argv):
     if sb:
         rows.append(("InitDoor, then to the first screen drawn",
                      f"{sb['init_door_ms']:.2f} ms, {sb['first_screen_ms']:.2f} ms", "(information)", True, True))
-        rows.append(("peak memory of a door after InitDoor (ru_maxrss)", f"{sb['maxrss_KB'] / 1024:.1f} MB",
+        rows.append(("peak memory of a door after InitDoor and a screen (VmHWM)", f"{sb['maxrss_KB'] / 1024:.1f} MB",
                      "(information)", True, True))
     vb = runs.get("Session/vxdemo")
     if vb:
