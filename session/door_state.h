@@ -19,7 +19,7 @@ struct DoorState {
   // When 0 or more, the emulation written back instead of GraphicsMode: a
   // door that switches the emulation for a while sets it to the caller's own.
   int16_t WriteBackGraphicsMode = -1;
-  int16_t TimeLeft = 0;      // whole minutes
+  int16_t TimeLeft = 0;  // whole minutes
   int32_t SecurityLevel = 0;
   int16_t NodeNumber = 0;
 
