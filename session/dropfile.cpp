@@ -58,7 +58,12 @@ std::string WriteBackText(const std::string& path) {
   int16_t type = Door.DropFileType;
   if (Door.DropFileLines.empty()) Door.DropFileLines.assign(1, "");
   PutWriteBackValues(type);
-  const char* end = Door.DropFileCrLf ? "\r\n" : "\n";
+  // A line that ends in CR (the last line of a file that ended in CR CR)
+  // would lose that CR to an LF after it: such a file goes back in CR LF.
+  bool crlf = Door.DropFileCrLf;
+  for (const std::string& line : Door.DropFileLines)
+    crlf = crlf || (!line.empty() && line.back() == '\r');
+  const char* end = crlf ? "\r\n" : "\n";
   std::string data;
   for (size_t k = 1; k < Door.DropFileLines.size(); ++k) {
     data += Door.DropFileLines[k];
