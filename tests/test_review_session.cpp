@@ -1,8 +1,10 @@
-// Session core: line ends of drop files that are a single line long.
+// Session core: line ends of drop files that are a single line long, and
+// a hang-up from the BBS while the door waits for a key.
 #include <fstream>
 
 #include "fixture.h"
 #include "session/dropfile.h"
+#include "session/keys.h"
 
 namespace vantra::test {
 namespace {
@@ -40,6 +42,51 @@ TEST_F(ReviewSessionTest, AOneLineDropFileKeepsItsLineEnd) {
     for (int k = 2; k <= 9; ++k) want += e;
     want += "0" + e + "0" + e + "7" + e;
     EXPECT_EQ(Slurp(path), want) << c.content;
+  }
+}
+
+// The BBS's hang-up signal ends the session from GetKey like a lost
+// carrier: the drop file goes back, the port is closed, the status is 0.
+struct HangupPlatform : ScriptedPlatform {
+  bool hangup = false;
+  bool HangupRequested() override { return hangup; }
+};
+
+TEST(ReviewHangupTest, AHangupSignalEndsTheWaitThroughExitDoor) {
+  for (bool with_port : {true, false}) {
+    ResetDoorState();
+    HangupPlatform hp;
+    InstallPlatform(&hp);
+    std::string dir = ::testing::TempDir();
+    std::string path = dir + "DOOR.SYS";
+    std::string sys;
+    for (int k = 1; k <= 20; ++k)
+      sys += (k == 1 ? (with_port ? "COM1:" : "COM0:") : k == 19 ? "42" : "x") +
+             std::string("\r\n");
+    std::ofstream(path, std::ios::binary) << sys;
+    Door.DropFilePath = dir;
+    Door.DropFileType = 2;
+    ASSERT_EQ(ReadDropFile(), "");
+    int16_t irq = 0;
+    if (with_port) hp.ComOpen(1, irq, 8, 0, 38400, 3, 0);
+    Door.MinuteMark = Door.LastActivity = ClockSecondsRounded();
+    Door.TimeLeft = 17;
+    hp.AtIdleWait(2, [&] { hp.hangup = true; });
+    int16_t source = 99;
+    try {
+      GetKey(source);
+      ADD_FAILURE() << "GetKey returned";
+    } catch (const ProgramEnded& end) {
+      EXPECT_EQ(end.status, 0);
+    }
+    EXPECT_EQ(hp.IdleWaits(), 2);
+    EXPECT_EQ(hp.ComCloses(), with_port ? 1 : 0);
+    EXPECT_EQ(source, 99);
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    for (int k = 0; k < 19; ++k) std::getline(in, line);
+    EXPECT_EQ(line, "17\r") << with_port;
+    InstallPlatform(nullptr);
   }
 }
 
