@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# A headless door and the sysop's vxsysop: vxdemo started with no terminal
+# (setsid, standard I/O on /dev/null) takes its caller on a TCP port
+# (socat in a tmux pane) and offers its console on node1.sock. vxsysop
+# lists the node, attaches in a second pane and must see the caller's menu
+# with the status line; Ctrl+Down lowers the time left; F10 opens the chat
+# and the sysop's text reaches the caller (and the caller's the sysop); F8
+# runs the shell in vxsysop's pane; a second attach is refused; Ctrl+]
+# detaches and a killed vxsysop leaves the door running; a connection from
+# another user is refused by its credentials; when the caller leaves, the
+# attached vxsysop says the node ended, the terminal is restored and the
+# socket is gone.
+# Usage: bash vxsysop_attach.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
+for tool in tmux socat setsid; do
+  command -v $tool >/dev/null || { echo "skip: $tool is not installed"; exit 0; }
+done
+
+work=$(mktemp -d)
+console="$work/console"
+sock="$console/node1.sock"
+export VANTRA_CONSOLE_DIR="$console"
+tm() { tmux -L "vantra-sysop-$$" "$@"; }
+cleanup() {
+  tm kill-server 2>/dev/null || true
+  [[ -s "$work/door.pid" ]] && kill -9 "$(cat "$work/door.pid")" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  for pane in caller sysop; do
+    echo "--- $pane:"
+    tm capture-pane -p -t "$pane" 2>/dev/null || true
+  done
+  echo "--- door's stderr:"
+  cat "$work/door.err" 2>/dev/null || true
+  exit 1
+}
+screen() { tm capture-pane -p -t "$1" 2>/dev/null; }
+# Waits up to 10 s for a pane text matching the pattern.
+wait_for() {
+  for _ in $(seq 100); do
+    screen "$1" | grep -q -- "$2" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+door_running() { [[ ! -s "$work/rc" ]] && kill -0 "$(cat "$work/door.pid")" 2>/dev/null; }
+time_left() { screen sysop | sed -n 's/.*TL:\[\([0-9]*\)\].*/\1/p' | head -1; }
+attach() {  # a fresh vxsysop pane attached to node 1
+  tm kill-session -t sysop 2>/dev/null || true
+  tm new-session -d -s sysop -x 80 -y 25 \
+    "'$build/vxsysop' 1; echo \"[vxsysop rc=\$?]\"; exec sleep 60"
+  wait_for sysop 'F10-Chat' || fail "the attached vxsysop shows no status line"
+}
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' \
+    2>/dev/null || echo $((20000 + RANDOM % 20000))
+}
+
+cp -r "$src/examples" "$work/examples"
+cp "$build"/GENINFO.* "$work/" 2>/dev/null || true
+sed -i '1s/^COM0:/COM1:/' "$work/examples/DOOR.SYS"
+caller_name=$(sed -n '10s/\r$//p' "$work/examples/DOOR.SYS")
+port=$(free_port)
+
+# The door: no terminal anywhere, its own session, as a BBS starts it.
+(
+  cd "$work"
+  VANTRA_COM1="listen:$port" setsid "$build/vxdemo" examples/door.cfg \
+    </dev/null >/dev/null 2>"$work/door.err" &
+  echo $! >"$work/door.pid"
+  wait $! && echo 0 >"$work/rc" || echo $? >"$work/rc"
+) &
+for _ in $(seq 100); do [[ -S "$sock" ]] && break; sleep 0.1; done
+[[ -S "$sock" ]] || fail "the door offers no console socket at $sock"
+[[ $(stat -c %a "$sock") == 600 && $(stat -c %a "$console") == 700 ]] ||
+  fail "socket $(stat -c %a "$sock") / folder $(stat -c %a "$console"), not 600 / 700"
+tm new-session -d -s caller -x 80 -y 25 \
+  "socat -,raw,echo=0 TCP:127.0.0.1:$port,retry=50,interval=0.1; echo '[client ended]'; exec sleep 60"
+wait_for caller 'General Info' || fail "the caller never saw the menu"
+
+"$build/vxsysop" >"$work/list" || fail "vxsysop's listing failed"
+grep -q "^ *1  $caller_name .* [0-9]* min" "$work/list" || { cat "$work/list"; fail "the listing lacks node 1 with its caller and time"; }
+
+# The sysop sits down: the caller's menu, and the status line the caller
+# never gets.
+attach
+for item in '1. General Info' '2. Dialog Box Demo' '9. ANSI/AVATAR Detect' '10. Exit VX Demo'; do
+  screen caller | grep -qF "$item" || fail "the caller lacks '$item'"
+  screen sysop | grep -qF "$item" || fail "the sysop lacks '$item' the caller has"
+done
+screen sysop | grep -q "^$caller_name *TL:\[" || fail "the status line does not name the caller"
+[[ $(tm display -p -t sysop '#{alternate_on}') == 1 ]] || fail "vxsysop did not take the alternate screen"
+
+before=$(time_left)
+tm send-keys -t sysop C-Down
+wait_for sysop "TL:\[$((before - 1))\]" || fail "Ctrl+Down did not lower the time left from $before"
+
+tm send-keys -t sysop F10
+wait_for sysop '\^G-Beep' || fail "F10 opened no chat for the sysop"
+wait_for caller '\^G-Beep' || fail "the caller does not see the chat"
+tm send-keys -t sysop 'hello from the sysop'
+wait_for caller 'hello from the sysop' || fail "the sysop's text did not reach the caller"
+tm send-keys -t caller 'hi sysop'
+wait_for sysop 'hi sysop' || fail "the caller's text did not reach the sysop"
+tm send-keys -t sysop Escape
+wait_for caller 'General Info' || fail "leaving the chat did not give the caller the menu back"
+wait_for sysop 'General Info' || fail "leaving the chat did not give the sysop the menu back"
+
+tm send-keys -t sysop F8
+wait_for sysop 'Type exit' || fail "F8 ran no shell in vxsysop's pane"
+[[ $(tm display -p -t sysop '#{alternate_on}') == 0 ]] || fail "the shell runs on the alternate screen"
+tm send-keys -t sysop 'echo SHELL-$((6*7))' Enter
+wait_for sysop 'SHELL-42' || fail "the sysop's shell takes no commands"
+tm send-keys -t sysop 'exit' Enter
+wait_for sysop 'F10-Chat' || fail "leaving the shell did not bring the door's screen back"
+wait_for sysop 'General Info' || fail "the menu was not redrawn after the shell"
+for leak in 'F10-Chat' 'SHELL-42' 'Type exit'; do
+  screen caller | grep -qF "$leak" && fail "the caller got '$leak'"
+done
+
+# One sysop at a time.
+tm new-session -d -s second -x 80 -y 25 "'$build/vxsysop' 1; echo \"[rc=\$?]\"; exec sleep 60"
+wait_for second 'another sysop is attached' || { screen second; fail "a second attach was not refused"; }
+wait_for second '\[rc=1\]' || fail "a refused attach did not end with status 1"
+
+# Detaching and dying both leave the door running.
+tm send-keys -t sysop C-]
+wait_for sysop 'detached from node 1' || fail "Ctrl+] did not detach"
+wait_for sysop '\[vxsysop rc=0\]' || fail "vxsysop did not end after detaching"
+sleep 0.3
+door_running || fail "the door ended when the sysop detached"
+attach
+kill -9 "$(pgrep -P "$(tm display -p -t sysop '#{pane_pid}')" vxsysop)"
+sleep 0.5
+door_running || fail "the door ended when vxsysop was killed"
+attach
+
+# Another user, past the file's permissions, is refused by its credentials.
+if [[ $(id -u) == 0 ]] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
+  chmod 711 "$work" "$console"
+  chmod 666 "$sock"
+  # Only reads: the door answers before any hello.
+  timeout 5 setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
+    socat -u "UNIX-CONNECT:$sock" - >"$work/stranger" 2>&1 || true
+  chmod 700 "$work" "$console"
+  chmod 600 "$sock"
+  grep -aq 'refused' "$work/stranger" || { cat -v "$work/stranger"; fail "another user was not refused"; }
+  grep -aq 'F10-Chat' "$work/stranger" && fail "another user got the screen"
+  door_running || fail "the door ended after refusing a stranger"
+  screen sysop | grep -q 'F10-Chat' || fail "the attached sysop lost the door to a stranger"
+else
+  echo "note: not root or no setpriv/nobody: the stranger check is left to the unit tests"
+fi
+
+# The caller leaves through the menu's Exit: the node ends under the sysop.
+tm send-keys -t caller 1
+sleep 0.2
+tm send-keys -t caller Enter
+wait_for sysop 'node 1: the door ended' || fail "vxsysop did not say that the node ended"
+wait_for sysop '\[vxsysop rc=0\]' || fail "vxsysop did not end with the node"
+[[ $(tm display -p -t sysop '#{alternate_on}') == 0 ]] || fail "vxsysop left the terminal on the alternate screen"
+for _ in $(seq 50); do [[ -s "$work/rc" ]] && break; sleep 0.1; done
+[[ $(cat "$work/rc" 2>/dev/null) == 0 ]] || fail "the door did not end with status 0"
+[[ -e "$sock" ]] && fail "the socket was left behind"
+"$build/vxsysop" | grep -q 'No node is running' || fail "the listing still shows a node"
+echo "PASS: vxsysop_attach"
