@@ -11,6 +11,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
+scripts/deps.sh --tests
+for tool in pkg-config man tmux g++ cmake; do
+  command -v "$tool" >/dev/null || { echo "install_check: $tool is needed" >&2; exit 1; }
+done
 
 if [ $# -ge 1 ]; then
   work=$1
@@ -85,7 +89,6 @@ step "vxdemo finds its installed art"
 # and choose 1. General Info; the screen must show the art.
 mkdir -p "$work/run"
 cp "$root/examples/door.cfg" "$work/run/"
-command -v tmux >/dev/null || fail "tmux is needed for this check (scripts/deps.sh --tests)"
 sock=$work/tmux.sock
 session=vxcheck
 tmux -S "$sock" new-session -d -s "$session" -x 80 -y 25 \
@@ -116,7 +119,7 @@ done
 
 step "manual pages"
 for page in vxdemo vxview; do
-  out=$(MANWIDTH=80 man -M "$prefix/share/man" "$page" 2>&1 | col -b) ||
+  out=$(MANWIDTH=80 man -P cat -M "$prefix/share/man" "$page" 2>&1) ||
     fail "man $page failed: $out"
   grep -q "^NAME" <<<"$out" || fail "man $page did not render: $out"
   grep -q "$page" <<<"$out" || fail "man $page shows another page"
