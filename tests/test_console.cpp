@@ -1,8 +1,8 @@
 // The console renderer: video memory to terminal bytes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
-#include <regex>
 #include <string>
 
 #include "platform/console_render.h"
@@ -29,10 +29,29 @@ struct Page {
 };
 
 // The renderer's own sequences: CSI with digits, ";" and "?" and a letter.
-const std::regex kOwnSequence("\x1b\\[[0-9;?]*[A-Za-z]");
+// Calls `seq` with the parameter text and final letter of each; returns the
+// text between them. (Hand-written: GCC 12 warns inside <regex> under the
+// sanitizers.)
+template <typename F>
+std::string ScanSequences(const std::string& out, F seq) {
+  std::string text;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
+      size_t j = i + 2;
+      while (j < out.size() && (std::isdigit(uint8_t(out[j])) || out[j] == ';' || out[j] == '?')) ++j;
+      if (j < out.size() && std::isalpha(uint8_t(out[j]))) {
+        seq(out.substr(i + 2, j - i - 2), out[j]);
+        i = j;
+        continue;
+      }
+    }
+    text.push_back(out[i]);
+  }
+  return text;
+}
 
 std::string WithoutSequences(const std::string& out) {
-  return std::regex_replace(out, kOwnSequence, "");
+  return ScanSequences(out, [](const std::string&, char) {});
 }
 
 // Decodes UTF-8; false on a malformed sequence.
@@ -126,12 +145,12 @@ TEST(ConsoleRenderer, SmallTerminalShowsWhatFitsAndSaysSo) {
   EXPECT_NE(text.find("80x25"), std::string::npos);
   // No cursor move lands outside the terminal, and the cursor, off the
   // shown part, is hidden.
-  const std::regex move("\x1b\\[(\\d+);(\\d+)H");
-  std::smatch m;
-  for (auto it = out.cbegin(); std::regex_search(it, out.cend(), m, move); it = m.suffix().first) {
-    EXPECT_LE(std::stoi(m[1]), 20);
-    EXPECT_LE(std::stoi(m[2]), 60);
-  }
+  ScanSequences(out, [](const std::string& params, char final) {
+    size_t semi = params.find(';');
+    if (final != 'H' || semi == std::string::npos) return;
+    EXPECT_LE(std::stoi(params.substr(0, semi)), 20);
+    EXPECT_LE(std::stoi(params.substr(semi + 1)), 60);
+  });
   EXPECT_EQ(out.rfind("\x1b[?25h"), std::string::npos);
 }
 
