@@ -325,6 +325,16 @@ TEST_F(ChatTest, PlainTextScrollsTheSysopWindowOnTheLastRow) {
   EXPECT_EQ(sp.Sent(), B("\x16\x0a\x01\x0d\x01\x16\x50", 7));
 }
 
+// Running past column 80 on the last row scrolls as a new line does and
+// stays on that row: the next CR scrolls again.
+TEST_F(ChatTest, PlainTextWrapOnTheLastRowScrollsAndStaysThere) {
+  Start(0);
+  const std::string scroll = B("\x16\x0a\x01\x0d\x01\x16\x50", 7);
+  Chat({Sysop(std::string(9, '\r')), Do([&] { sp.ClearSent(); }),
+        Sysop(std::string(81, 'x') + "\r")});
+  EXPECT_EQ(sp.Sent(), std::string(80, 'x') + scroll + "x" + scroll);
+}
+
 TEST_F(ChatTest, LostCarrierClearsTheLocalScreenAndEnds) {
   sp.AtIdleWait(1, [&] {
     sp.QueueCallerBytes("hi");
