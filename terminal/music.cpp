@@ -63,6 +63,9 @@ int16_t DetectTerminal() {
   float start = ClockSeconds();
   std::string answer;
   for (;;) {
+    // A caller who has gone answers nothing: no need to wait the rest of
+    // the two seconds, the door's next key wait ends the session.
+    if (Door.ComPort != 0 && ComCarrierLost()) return 0;
     bool got = false;
     if (ComCharsWaiting() > 0) {
       answer.push_back(char(ComReadChar()));
