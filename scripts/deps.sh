@@ -10,6 +10,8 @@ if [ "${1:-}" = "--tests" ]; then
   command -v socat >/dev/null || need+=(socat)
   command -v telnet >/dev/null || need+=(telnet)
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+  command -v pkg-config >/dev/null || need+=(pkg-config)
+  command -v man >/dev/null || need+=(man-db)
 fi
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
