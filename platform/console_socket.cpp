@@ -22,8 +22,11 @@ namespace vantra {
 namespace {
 
 // The socket file for the exit hook and the signal handlers.
+// Only the process that made the socket removes it: a child the door forks
+// (and that calls exit) leaves it alone.
 char g_path[sizeof(sockaddr_un::sun_path)];
 volatile sig_atomic_t g_have_path = 0;
+volatile pid_t g_owner = 0;
 
 void RemoveAtExit() {
   ConsoleSocketEmergencyRemove();
@@ -37,6 +40,7 @@ void Remember(const std::string& path) {
   }
   g_have_path = 0;
   std::memcpy(g_path, path.c_str(), path.size() + 1);
+  g_owner = ::getpid();
   g_have_path = 1;
 }
 
@@ -57,8 +61,8 @@ bool FillAddress(const std::string& path, sockaddr_un& addr) {
 bool SomeoneListens(const sockaddr_un& addr) {
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
-  bool listening = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 ||
-                   errno == EAGAIN;
+  bool listening =
+      ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 || errno == EAGAIN;
   ::close(fd);
   return listening;
 }
@@ -72,7 +76,7 @@ std::string Row(int row) {
 }  // namespace
 
 void ConsoleSocketEmergencyRemove() {
-  if (g_have_path) {
+  if (g_have_path && ::getpid() == g_owner) {
     g_have_path = 0;
     ::unlink(g_path);
   }
@@ -80,7 +84,8 @@ void ConsoleSocketEmergencyRemove() {
 
 std::string ConsoleSocket::Open(const std::string& dir, int node) {
   Close("the door moved to another node");
-  if (node < 0 || node > 32767) return "console socket: no node number (" + std::to_string(node) + ")";
+  if (node < 0 || node > 32767)
+    return "console socket: no node number (" + std::to_string(node) + ")";
   std::string error;
   if (!PrepareConsoleDir(dir, error)) return error;
   std::string path = dir + "/" + NodeSocketName(node);
@@ -90,8 +95,9 @@ std::string ConsoleSocket::Open(const std::string& dir, int node) {
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0) {
     if (!S_ISSOCK(st.st_mode)) return "console socket " + path + ": another file is in the way";
-    if (SomeoneListens(addr)) return "console socket " + path + ": node " + std::to_string(node) +
-                                     " is offered by another door";
+    if (SomeoneListens(addr))
+      return "console socket " + path + ": node " + std::to_string(node) +
+             " is offered by another door";
     ::unlink(path.c_str());  // left behind by a door that was killed
   }
 

@@ -93,7 +93,7 @@ bool AwaitFrame(int fd, FrameReader& reader, Frame& frame, int timeout_ms, std::
     }
     int64_t left = deadline - MonotonicMs();
     if (left <= 0) {
-      error = "the door does not answer";
+      error = "the door does not answer: busy, or still waiting for its caller";
       return false;
     }
     struct pollfd pfd = {fd, POLLIN, 0};
@@ -123,8 +123,9 @@ std::string TimeLeftOf(const std::string& row24) {
   size_t end = row24.find(']', at);
   if (end == std::string::npos) return "-";
   std::string digits = row24.substr(at + 4, end - at - 4);
-  if (digits.empty() || digits.size() > 6 ||
-      !std::all_of(digits.begin(), digits.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; }))
+  if (digits.empty() || digits.size() > 6 || !std::all_of(digits.begin(), digits.end(), [](char c) {
+        return (c >= '0' && c <= '9') || c == '-';
+      }))
     return "-";
   return digits + " min";
 }
@@ -215,8 +216,7 @@ int ListNodes(const std::string& dir) {
     NodeInfo info;
     std::string line = std::string(5 - std::min<size_t>(5, std::to_string(node).size()), ' ') +
                        std::to_string(node) + "  ";
-    if (!SendNow(fd, EncodeHello('L')) ||
-        !AwaitFrame(fd, reader, frame, kAnswerTimeoutMs, error)) {
+    if (!SendNow(fd, EncodeHello('L')) || !AwaitFrame(fd, reader, frame, kAnswerTimeoutMs, error)) {
       line += "(" + error + ")";
     } else if (frame.type == FrameType::kInfo && DecodeInfo(frame.payload, info)) {
       line += Pad(Printable(info.caller), 30) + "  " + Pad(TimeLeftOf(info.status24), 9) + "  " +

@@ -62,8 +62,7 @@ FrameReader::Result FrameReader::Next(Frame& frame) {
   uint8_t type = uint8_t(buffer_[0]);
   size_t length = size_t(GetBig(buffer_, 1, 2));
   if (!FrameFits(type, length)) {
-    error_ = "bad frame (type " + std::to_string(type) + ", " + std::to_string(length) +
-             " bytes)";
+    error_ = "bad frame (type " + std::to_string(type) + ", " + std::to_string(length) + " bytes)";
     buffer_.clear();
     return Result::kError;
   }

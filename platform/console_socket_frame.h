@@ -75,8 +75,7 @@ struct ScreenImage {
   int cursor_row = 1, cursor_col = 1;  // 1-based; 0 = off the screen
   bool cursor_visible = false;
 };
-std::string EncodeScreen(const uint8_t* cells, int cursor_row, int cursor_col,
-                         bool cursor_visible);
+std::string EncodeScreen(const uint8_t* cells, int cursor_row, int cursor_col, bool cursor_visible);
 bool DecodeScreen(const std::string& payload, ScreenImage& image);
 
 // A key is "x" or NUL + scan code; anything else is not one.
@@ -87,7 +86,7 @@ struct NodeInfo {
   int node = 0;
   int64_t started = 0;  // seconds since the epoch
   uint32_t pid = 0;
-  bool attached = false;  // a sysop is watching
+  bool attached = false;           // a sysop is watching
   std::string status24, status25;  // the status rows, 80 CP437 bytes each
   std::string caller;              // at most kCallerNameMax bytes
 };

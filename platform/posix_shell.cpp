@@ -8,6 +8,8 @@
 // for a moment (and again after the session); the door carries on. A door
 // whose sysop is attached through the console socket has the shell run by
 // vxsysop on the sysop's terminal instead (posix.cpp, RunAttachedShell).
+#include "platform/posix_shell.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -19,7 +21,6 @@
 
 #include "platform/audio.h"
 #include "platform/posix.h"
-#include "platform/posix_shell.h"
 #include "platform/posix_signals.h"
 
 namespace vantra {

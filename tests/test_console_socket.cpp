@@ -1,13 +1,13 @@
 // The door's console socket, served in this process and talked to over a
 // real Unix-domain socket: attach, screens, keys, the shell, refusals,
 // detaching, the end, and a sysop who does not read.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -112,6 +112,13 @@ TEST_F(ConsoleSocketTest, SocketIsTheUsersAloneAndGoneAfterClose) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   ASSERT_EQ(::lstat(dir_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // A child of the door that ends through exit() leaves the socket alone.
+  pid_t child = ::fork();
+  if (child == 0) std::exit(0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(::lstat(door_.Path().c_str(), &st), 0);
+
   door_.Close("bye");
   EXPECT_NE(::lstat((dir_ + "/node3.sock").c_str(), &st), 0);
 }
@@ -239,7 +246,9 @@ TEST_F(ConsoleSocketTest, ClientsThatBreakTheRulesAreDisconnected) {
   } cases[] = {
       {"garbage", "GET / HTTP/1.0\r\n\r\n"},
       {"keys before hello", EncodeKey("x")},
-      {"hello of another version", EncodeFrame(FrameType::kHello, "\x09" "A")},
+      {"hello of another version", EncodeFrame(FrameType::kHello,
+                                               "\x09"
+                                               "A")},
   };
   for (const Case& k : cases) {
     Client c(door_.Path());

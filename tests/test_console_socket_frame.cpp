@@ -1,8 +1,7 @@
 // The console socket's frames and payloads, the socket folder's rules and
 // the credential checks.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,8 +118,14 @@ TEST(ConsoleFrame, EncodersRefuseWhatTheReaderWouldRefuse) {
   EXPECT_EQ(back.caller, std::string(kCallerNameMax, 'c'));
 
   char mode;
-  EXPECT_FALSE(DecodeHello(std::string("\x02" "A", 2), mode));  // another version
-  EXPECT_FALSE(DecodeHello(std::string("\x01" "Q", 2), mode));
+  EXPECT_FALSE(DecodeHello(std::string("\x02"
+                                       "A",
+                                       2),
+                           mode));  // another version
+  EXPECT_FALSE(DecodeHello(std::string("\x01"
+                                       "Q",
+                                       2),
+                           mode));
 }
 
 TEST(ConsoleCredentials, OnlyTheDoorsUserOrRootMayAttach) {
@@ -128,7 +133,7 @@ TEST(ConsoleCredentials, OnlyTheDoorsUserOrRootMayAttach) {
     unsigned peer, door;
     bool allowed;
   } cases[] = {
-      {1000, 1000, true}, {0, 1000, true},   {1001, 1000, false},
+      {1000, 1000, true},   {0, 1000, true},  {1001, 1000, false},
       {65534, 1000, false}, {1000, 0, false}, {0, 0, true},
   };
   for (const Case& c : cases)
@@ -163,10 +168,10 @@ TEST(ConsolePlace, SocketNames) {
   struct Case {
     const char* name;
     int node;
-  } cases[] = {{"node1.sock", 1}, {"node0.sock", 0}, {"node32767.sock", 32767},
+  } cases[] = {{"node1.sock", 1},      {"node0.sock", 0},   {"node32767.sock", 32767},
                {"node32768.sock", -1}, {"node01.sock", -1}, {"node.sock", -1},
-               {"node1.sock~", -1}, {"nodex.sock", -1}, {"Node1.sock", -1},
-               {"node-1.sock", -1}, {"..", -1}};
+               {"node1.sock~", -1},    {"nodex.sock", -1},  {"Node1.sock", -1},
+               {"node-1.sock", -1},    {"..", -1}};
   for (const Case& c : cases) EXPECT_EQ(NodeOfSocketName(c.name), c.node) << c.name;
 }
 

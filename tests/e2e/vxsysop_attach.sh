@@ -168,4 +168,19 @@ for _ in $(seq 50); do [[ -s "$work/rc" ]] && break; sleep 0.1; done
 [[ $(cat "$work/rc" 2>/dev/null) == 0 ]] || fail "the door did not end with status 0"
 [[ -e "$sock" ]] && fail "the socket was left behind"
 "$build/vxsysop" | grep -q 'No node is running' || fail "the listing still shows a node"
+# Every way out removes the socket: the BBS's SIGTERM (the normal end) and
+# a crash alike. A headless LOCAL session waits on its menu for the sysop.
+for sig in TERM SEGV; do
+  (cd "$work" && exec setsid "$build/vxdemo" examples/door.cfg LOCAL </dev/null >/dev/null 2>&1) &
+  pid=$!
+  for _ in $(seq 100); do [[ -S "$sock" ]] && break; sleep 0.1; done
+  [[ -S "$sock" ]] || fail "the LOCAL door offers no console socket"
+  "$build/vxsysop" | grep -q '^ *1  ' || fail "the LOCAL door is not listed"
+  sleep 0.3
+  kill -$sig $pid
+  for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -0 $pid 2>/dev/null && fail "SIG$sig did not end the door"
+  { wait $pid; } 2>/dev/null || true
+  [[ -e "$sock" ]] && fail "the socket was left behind after SIG$sig"
+done
 echo "PASS: vxsysop_attach"
