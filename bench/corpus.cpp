@@ -38,7 +38,11 @@ std::string Sgr(Lcg& r) {
   std::string s = "\x1b[";
   if (r.Below(3) == 0) s += "0;";
   if (r.Below(2) == 0) s += "1;";
-  s += "3" + std::to_string(r.Below(8)) + ";4" + std::to_string(r.Below(8)) + "m";
+  s += '3';
+  s += std::to_string(r.Below(8));
+  s += ";4";
+  s += std::to_string(r.Below(8));
+  s += 'm';
   return s;
 }
 

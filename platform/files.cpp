@@ -147,7 +147,7 @@ std::string FindComponent(const std::string& dir, const std::string& part, Want 
 // The directory holding the components before the last one, resolved;
 // false when one of them does not exist.
 bool ResolveParent(const DosName& n, std::string& dir) {
-  dir = n.absolute ? "/" : "";
+  dir.assign(n.absolute ? 1 : 0, '/');
   for (size_t i = 0; i + 1 < n.parts.size(); ++i) {
     std::string next = FindComponent(dir, n.parts[i], Want::kDirectory, false);
     if (next.empty()) return false;

@@ -100,7 +100,7 @@ std::string WriteBackPcboard(const std::string& path) {
   if (Door.DropFileLines.size() < 34) Door.DropFileLines.resize(34);
   int16_t graphics =
       Door.WriteBackGraphicsMode >= 0 ? Door.WriteBackGraphicsMode : Door.GraphicsMode;
-  Door.DropFileLines[kGraphics] = graphics == 0 ? "N" : "Y";
+  Door.DropFileLines[kGraphics].assign(1, graphics == 0 ? 'N' : 'Y');
   std::array<uint8_t, 128> r = Door.PcbRecord;  // bytes 126 and 127 stay as read
   for (int k = 1; k <= 32; ++k) {
     const Field& f = kFields[k - 1];

@@ -558,8 +558,16 @@ void ScrollAreaDown(int16_t top, int16_t left, int16_t bottom, int16_t right, in
 }
 
 void SendCursorReport() {
-  auto two_digits = [](int v) { return (v >= 0 && v < 10 ? "0" : "") + DecimalText(v); };
-  ComWriteString("\x1b[" + two_digits(Door.CursorRow) + ";" + two_digits(Door.CursorCol) + "R");
+  auto append_two_digits = [](std::string& s, int v) {
+    if (v >= 0 && v < 10) s += '0';
+    s += DecimalText(v);
+  };
+  std::string report = "\x1b[";
+  append_two_digits(report, Door.CursorRow);
+  report += ';';
+  append_two_digits(report, Door.CursorCol);
+  report += 'R';
+  ComWriteString(report);
 }
 
 uint8_t LocalScreenChar(int16_t row, int16_t col) {

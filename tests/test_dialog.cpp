@@ -97,10 +97,10 @@ TEST_F(DialogTest, FiveItemBoxDrawsAndIgnoresPaging) {
   EXPECT_EQ(Demo(Numbered(5)), 5);
   EXPECT_EQ(sp.Flushed(), "2");
 
-  EXPECT_EQ(sp.Row(9).substr(14, 14), "\xDA" + std::string(12, '\xC4') + "\xBF");
+  EXPECT_EQ(sp.Row(9).substr(14, 14), std::string("\xDA").append(12, '\xC4').append("\xBF"));
   EXPECT_EQ(sp.Row(10).substr(14, 14), "\xB3 Item #1    \xB3");
   EXPECT_EQ(sp.Row(14).substr(14, 14), "\xB3 Item #5    \xB3");
-  EXPECT_EQ(sp.Row(15).substr(14, 14), "\xC0" + std::string(12, '\xC4') + "\xD9");
+  EXPECT_EQ(sp.Row(15).substr(14, 14), std::string("\xC0").append(12, '\xC4').append("\xD9"));
   EXPECT_EQ(column28.back(), std::string(5, '\xB3'));  // no indicator
   EXPECT_EQ(BarLine(), 5);
   EXPECT_EQ(sp.Attr(10, 17), 0x17);
@@ -131,7 +131,7 @@ TEST_F(DialogTest, ShortListSizesTheFrameAndStopsAtTheFirstEmptyItem) {
   Fresh(1);
   Feed({{"1"}, {"2"}, {"\r"}});
   EXPECT_EQ(Demo({"", "one", "two", "three", "", "hidden"}), 3);
-  EXPECT_EQ(sp.Row(13).substr(14, 14), "\xC0" + std::string(12, '\xC4') + "\xD9");
+  EXPECT_EQ(sp.Row(13).substr(14, 14), std::string("\xC0").append(12, '\xC4').append("\xD9"));
   EXPECT_EQ(sp.RowTrim(14), "");
   EXPECT_EQ(sp.Screen()[11].find("three"), 16u);
   for (const auto& row : sp.Screen()) EXPECT_EQ(row.find("hidden"), std::string::npos);
@@ -434,7 +434,7 @@ TEST_F(DialogTest, BoxesThatCannotBeShownReturnMinusOneWithoutOutput) {
   Fresh(1);
   Feed({{"\r"}});
   EXPECT_EQ(DialogBox(Numbered(5), 17, 66, 5, 10, "N", "N", "N", 1, 9, 0, 1, 7), 1);
-  EXPECT_EQ(sp.Row(23).substr(65, 14), "\xC0" + std::string(12, '\xC4') + "\xD9");
+  EXPECT_EQ(sp.Row(23).substr(65, 14), std::string("\xC0").append(12, '\xC4').append("\xD9"));
 }
 
 TEST_F(DialogTest, LongItemsAreCutToTheWidth) {

@@ -27,7 +27,7 @@ std::string Lines(int count, const std::map<int, std::string>& set, const char* 
   std::string out;
   for (int k = 1; k <= count; ++k) {
     auto it = set.find(k);
-    out += (it != set.end() ? it->second : "L" + std::to_string(k)) + end;
+    out += (it != set.end() ? it->second : std::string("L").append(std::to_string(k))) + end;
   }
   return out;
 }

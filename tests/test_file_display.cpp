@@ -48,7 +48,7 @@ TEST_F(FileDisplayTest, SendsTheFileInChunksOf32000WithTheRemainderAlwaysLast) {
     // Every byte value, NUL and ^Z included, goes out as stored.
     std::string data(c.size, '\0');
     for (size_t i = 0; i < data.size(); ++i) data[i] = char(i % 251);
-    std::string path = Write("f" + std::to_string(c.size), data);
+    std::string path = Write(std::string("f").append(std::to_string(c.size)), data);
     Door.LastActivity = -1;
     rec.calls.clear();
     rec.counted = rec.Sent().size();

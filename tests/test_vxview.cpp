@@ -45,8 +45,9 @@ class VxviewTest : public DoorTest {
     const fs::path binary = fs::read_symlink("/proc/self/exe").parent_path() / "vxview";
     EXPECT_TRUE(fs::exists(binary)) << "vxview is not built next to the tests: " << binary;
     const std::string dir = TempDir();
-    const std::string command = "'" + binary.string() + "' " + args + " >'" + dir + "out' 2>'" +
-                                dir + "err'; echo $? >'" + dir + "rc'";
+    std::string command = "'";
+    command += binary.string() + "' " + args + " >'" + dir + "out' 2>'" + dir + "err'; echo $? >'" +
+               dir + "rc'";
     EXPECT_EQ(std::system(command.c_str()), 0);
     return {std::stoi(Slurp(dir + "rc")), Slurp(dir + "out"), Slurp(dir + "err")};
   }

@@ -96,8 +96,8 @@ TEST_F(WindowTest, TitlesAreCentredWithHalvesToEven) {
 TEST_F(WindowTest, TwoRowWindowHasOnlyItsBorderLines) {
   StartRemoteScreen(1);
   MakeWindow(4, 10, 5, 20, "", "", 1, 9, 0, 1, 0);
-  EXPECT_EQ(sp.Row(4).substr(9, 11), "\xDA" + std::string(9, '\xC4') + "\xBF");
-  EXPECT_EQ(sp.Row(5).substr(9, 11), "\xC0" + std::string(9, '\xC4') + "\xD9");
+  EXPECT_EQ(sp.Row(4).substr(9, 11), std::string("\xDA").append(9, '\xC4').append("\xBF"));
+  EXPECT_EQ(sp.Row(5).substr(9, 11), std::string("\xC0").append(9, '\xC4').append("\xD9"));
   EXPECT_EQ(sp.Sent().find(std::string(9, ' ')), std::string::npos);
   EXPECT_EQ(sp.RowTrim(6), "");
 }
