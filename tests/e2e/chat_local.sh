@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The split-screen chat on the real console: F10 over the menu opens the
+# chat frame, what the sysop types shows in the sysop's window (rows 13 to
+# 22), ESC closes the chat and the menu screen comes back exactly as it was.
+# Usage: bash chat_local.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
+command -v tmux >/dev/null || { echo "skip: tmux is not installed"; exit 0; }
+
+work=$(mktemp -d)
+tm() { tmux -L "vantra-chat-$$" "$@"; }
+cleanup() { tm kill-server 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; echo "--- screen:"; tm capture-pane -p -t door 2>/dev/null || true; exit 1; }
+wait_for() {
+  for _ in $(seq 100); do
+    tm capture-pane -p -t door | grep -q -- "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+row() { tm capture-pane -p -t door | sed -n "${1}p"; }
+
+tm new-session -d -s door -x 80 -y 25 \
+  "cd '$src' && '$build/vxdemo' examples/door.cfg LOCAL; echo \$? >'$work/rc'; exec sleep 60"
+wait_for 'Exit VX Demo' || fail "the menu never appeared"
+sleep 0.5
+tm capture-pane -p -e -t door | sed -n '1,23p' >"$work/before"
+
+tm send-keys -t door F10
+wait_for 'Clear Window' || fail "F10 opened no chat"
+row 1 | grep -q 'Mara Quill' || fail "the caller's label is not on row 1"
+row 12 | grep -q 'The Harbour BBS' || fail "the BBS label is not on row 12"
+row 23 | grep -q '\^G-Beep \^C-Clear Window' || fail "the key help is not on row 23"
+
+tm send-keys -t door -l 'hello caller'
+wait_for 'hello caller' || fail "the sysop's typing does not show"
+row 13 | grep -q '^hello caller' || fail "the sysop's text is not at row 13, column 1"
+tm send-keys -t door Enter
+tm send-keys -t door -l 'second line'
+wait_for 'second line' || fail "the second line does not show"
+row 14 | grep -q '^second line' || fail "CR did not move the sysop to row 14"
+
+tm send-keys -t door Escape
+wait_for 'Exit VX Demo' || fail "ESC did not give the menu back"
+sleep 0.5
+tm capture-pane -p -e -t door | sed -n '1,23p' >"$work/after"
+diff "$work/before" "$work/after" >/dev/null || {
+  diff "$work/before" "$work/after" | head -20
+  fail "the menu screen did not come back as it was"
+}
+
+tm send-keys -t door Escape
+for _ in $(seq 100); do [[ -s "$work/rc" ]] && break; sleep 0.1; done
+[[ -s "$work/rc" && $(cat "$work/rc") == 0 ]] || fail "ESC in the menu did not end the door"
+echo "ok"
