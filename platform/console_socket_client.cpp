@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
@@ -149,10 +150,21 @@ std::string Pad(const std::string& text, size_t width) {
   return chars >= width ? text : text + std::string(width - chars, ' ');
 }
 
+// False only when nothing at all is there (a dangling link is something).
+bool FolderExists(const std::string& dir) {
+  struct stat st;
+  return ::lstat(dir.c_str(), &st) == 0 || errno != ENOENT;
+}
+
 }  // namespace
 
 int ConnectToNode(const std::string& dir, int node, std::string& error) {
   unsigned owner = 0;
+  if (!FolderExists(dir)) {
+    error = "node " + std::to_string(node) +
+            " is not running (no door has offered its console in " + dir + ")";
+    return -1;
+  }
   if (!CheckConsoleDir(dir, owner, error)) return -1;
   std::string path = dir + "/" + NodeSocketName(node);
   struct sockaddr_un addr = {};
@@ -186,11 +198,11 @@ int ConnectToNode(const std::string& dir, int node, std::string& error) {
 int ListNodes(const std::string& dir) {
   unsigned owner = 0;
   std::string error;
+  if (!FolderExists(dir)) {
+    std::printf("No node is running (%s does not exist).\n", dir.c_str());
+    return 0;
+  }
   if (!CheckConsoleDir(dir, owner, error)) {
-    if (errno == ENOENT) {
-      std::printf("No node is running (%s does not exist).\n", dir.c_str());
-      return 0;
-    }
     std::fprintf(stderr, "vxsysop: %s\n", error.c_str());
     return 1;
   }
