@@ -95,12 +95,25 @@ class TelnetLine : public StreamLine {
     return send(out_fd_, buf, n, MSG_DONTWAIT | MSG_NOSIGNAL);
   }
 
-  void Encode(uint8_t b) override {
-    char c = static_cast<char>(b);
-    telnet_send(telnet_, &c, 1);
+  // The door's bytes are gathered as they are and handed to the engine in
+  // one piece (it doubles the IACs) when they go out: at the flush, or when
+  // a door that never flushes has gathered a chunk.
+  void Encode(uint8_t b) override { raw_.push_back(static_cast<char>(b)); }
+
+  int16_t WriteChar(uint8_t b) override {
+    if (Lost()) return -1;
+    raw_.push_back(static_cast<char>(b));
+    if (raw_.size() >= kTransmitChunk) FlushOutput();
+    return Lost() ? -1 : 0;
+  }
+
+  void FlushOutput() override {
+    EncodeGathered();
+    StreamLine::FlushOutput();
   }
 
   void Received(const uint8_t* data, size_t n) override {
+    EncodeGathered();    // answers to the peer go after what the door wrote before
     std::string engine;  // what the engine may see
     for (size_t i = 0; i < n; ++i) Filter(data[i], engine);
     if (!engine.empty()) telnet_recv(telnet_, engine.data(), engine.size());
@@ -187,7 +200,13 @@ class TelnetLine : public StreamLine {
     }
   }
 
+  void EncodeGathered() {
+    if (!raw_.empty() && !Lost()) telnet_send(telnet_, raw_.data(), raw_.size());
+    raw_.clear();
+  }
+
   telnet_t* telnet_ = nullptr;
+  std::string raw_;  // the door's output not yet handed to the engine
   bool owned_;
   bool closed_ = false;
   In in_ = In::kData;

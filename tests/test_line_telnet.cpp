@@ -13,6 +13,7 @@
 
 #include "fixture.h"
 #include "platform/line.h"
+#include "platform/line_stream.h"
 #include "test_line_util.h"
 
 namespace vantra::test {
@@ -68,6 +69,29 @@ TEST_F(TelnetLineTest, OutputDoublesIacAndGoesOutWhole) {
   EXPECT_EQ(ReadQuiet(peer_), std::string("a\xff\xff\x62\r\n\0c", 8));
   kit->WriteString("\xff\xff");  // goes out at once
   EXPECT_EQ(ReadCount(peer_, 4), "\xff\xff\xff\xff");
+}
+
+// Output is handed to the engine in pieces: a door that writes a lot
+// without flushing still gets it out, doubled, and an answer to the peer
+// that comes up meanwhile goes after what the door wrote before it.
+TEST_F(TelnetLineTest, GatheredOutputGoesOutInChunksAndInOrder) {
+  auto kit = OpenPair();
+  ASSERT_TRUE(kit);
+  std::string out, doubled;
+  for (size_t i = 0; i < StreamLine::kTransmitChunk + 1000; ++i) {
+    unsigned char b = i % 300 == 7 ? 0xff : static_cast<unsigned char>('a' + i % 26);
+    out.push_back(static_cast<char>(b));
+    doubled.append(b == 0xff ? 2 : 1, static_cast<char>(b));
+  }
+  for (unsigned char b : out) kit->WriteChar(b);
+  std::string first = ReadQuiet(peer_);  // no flush yet: the chunk went out alone
+  EXPECT_GE(first.size(), StreamLine::kTransmitChunk);
+  EXPECT_LT(first.size(), doubled.size());
+  kit->WriteChar('x');
+  WriteAll(peer_, "\xff\xfd\x05");  // DO STATUS, refused
+  kit->CharsWaiting();
+  kit->FlushOutput();
+  EXPECT_EQ(first + ReadQuiet(peer_), doubled + "x\xff\xfc\x05");
 }
 
 TEST_F(TelnetLineTest, InputLosesTelnetAndKeepsKeys) {
