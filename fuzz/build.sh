@@ -13,7 +13,7 @@ out=${1:-$root/build-fuzz}
 cxx=${CXX_FUZZ:-clang++}
 jobs=$(nproc)
 
-mkdir -p "$out/obj"
+mkdir -p "$out"
 
 # Does clang link a fuzzer here? If not, try to install its runtime once.
 probe() {
@@ -49,24 +49,33 @@ for dir in platform session terminal widgets sysop demo; do
   done
 done
 
-objs=()
-todo=()
-for f in "${sources[@]}"; do
-  rel=${f#"$root/"}
-  o="$out/obj/${rel//\//_}.o"
-  objs+=("$o")
-  if [ ! -f "$o" ] || [ "$f" -nt "$o" ] || [ -n "$(find "$root" -name '*.h' -newer "$o" \
-    -not -path '*/build*' -print -quit)" ]; then
-    todo+=("$f|$o")
+# Two builds of it: instrumented for the fuzzers, plain for the soak (whose
+# memory figures must be the door's own, not a sanitizer's).
+plain_flags=(-std=c++20 -g -O2 -Wall -Wextra -Werror -I"$root" -DVXDEMO_ART_DIR="\"$root/demo/art\"")
+build_lib() {
+  local flavour=$1 lib=$2
+  shift 2
+  mkdir -p "$out/obj-$flavour"
+  local objs=() todo=()
+  for f in "${sources[@]}"; do
+    local rel=${f#"$root/"}
+    local o="$out/obj-$flavour/${rel//\//_}.o"
+    objs+=("$o")
+    if [ ! -f "$o" ] || [ "$f" -nt "$o" ] || [ -n "$(find "$root" -name '*.h' -newer "$o" \
+      -not -path '*/build*' -print -quit)" ]; then
+      todo+=("$f|$o")
+    fi
+  done
+  if [ ${#todo[@]} -gt 0 ]; then
+    printf '%s\n' "${todo[@]}" | xargs -P "$jobs" -I{} bash -c '
+      src=${1%%|*}; obj=${1##*|}; shift
+      "$0" "$@" -c "$src" -o "$obj"' "$cxx" {} "$@"
   fi
-done
-if [ ${#todo[@]} -gt 0 ]; then
-  printf '%s\n' "${todo[@]}" | xargs -P "$jobs" -I{} bash -c '
-    src=${1%%|*}; obj=${1##*|}; shift
-    "$0" "$@" -c "$src" -o "$obj"' "$cxx" {} "${lib_flags[@]}"
-fi
-rm -f "$out/libvantra_fuzz.a"
-ar rcs "$out/libvantra_fuzz.a" "${objs[@]}"
+  rm -f "$lib"
+  ar rcs "$lib" "${objs[@]}"
+}
+build_lib fuzz "$out/libvantra_fuzz.a" "${lib_flags[@]}"
+build_lib plain "$out/libvantra_plain.a" "${plain_flags[@]}"
 
 # One program per fuzz/fuzz_*.cpp, and the soak (no fuzzer main there).
 pids=()
@@ -77,8 +86,11 @@ for f in "$root"/fuzz/fuzz_*.cpp; do
   pids+=($!)
 done
 if [ -f "$root/fuzz/soak.cpp" ]; then
+  "$cxx" "${plain_flags[@]}" "$root/fuzz/soak.cpp" "$out/libvantra_plain.a" -ltelnet \
+    -o "$out/soak" &
+  pids+=($!)
   "$cxx" "${common[@]}" -fsanitize=address,undefined -fsanitize=fuzzer-no-link \
-    "$root/fuzz/soak.cpp" "$out/libvantra_fuzz.a" -ltelnet -o "$out/soak" &
+    "$root/fuzz/soak.cpp" "$out/libvantra_fuzz.a" -ltelnet -o "$out/soak_asan" &
   pids+=($!)
 fi
 status=0
