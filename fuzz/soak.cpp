@@ -61,9 +61,15 @@ class SoakPlatform : public ScriptedPlatform {
   size_t heap_start = 0, heap_end = 0;
   long rss_start = 0, rss_end = 0;
   size_t heap_peak = 0;
-  uint64_t keys = 0, sent = 0, tones = 0, entries = 0;
+  uint64_t keys = 0, sent = 0, tones = 0, entries = 0, console_lines = 0;
 
-  void Tone(int, double) override { ++tones; }  // not recorded: memory stays the door's
+  // Not recorded as the scripted platform would (its records grow with
+  // the session): the memory measured stays the door's.
+  void Tone(int, double) override { ++tones; }
+  void ComFlushInput() override {
+    while (ComCharsWaiting() > 0) ComReadChar();
+  }
+  void ConsolePrint(const std::string&) override { ++console_lines; }
 
   double SimulatedMinutes() const { return double(waited_) / 6000; }
 
