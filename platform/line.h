@@ -23,6 +23,9 @@ class LineKit {
   virtual void Close() = 0;                 // put the line back as it was
   // A descriptor the idle wait can poll for input, or -1.
   virtual int PollFd() const = 0;
+  // Bytes already taken from the line that wait to be read; asks the line
+  // nothing (what the line itself holds shows in a poll of PollFd()).
+  virtual int16_t Buffered() { return CharsWaiting(); }
   // True when the caller uses standard input/output (no local console then).
   virtual bool UsesStdio() const { return false; }
 };

@@ -25,6 +25,16 @@ int64_t LineNowMs() {
   return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+namespace {
+
+int64_t NowUs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+}  // namespace
+
 ssize_t StreamLine::ReadSome(uint8_t* buf, size_t n) {
   return read(in_fd_, buf, n);
 }
@@ -52,13 +62,15 @@ void StreamLine::DiscardReceived() {
   ReceiveLevel(0);
 }
 
-void StreamLine::Pump() {
+bool StreamLine::Pump() {
   size_t before = rx_count_;
+  bool quiet = false;
   while (!lost_) {
     bool room = rx_count_ < kReceiveCap;
     pollfd p{in_fd_, static_cast<short>(room ? POLLIN | POLLRDHUP : POLLRDHUP), 0};
     int r = poll(&p, 1, 0);
     if (r < 0 && errno == EINTR) continue;
+    quiet = r == 0 && room;
     if (r <= 0) break;
     if (room && (p.revents & POLLIN)) {
       uint8_t buf[1024];
@@ -76,10 +88,17 @@ void StreamLine::Pump() {
     break;
   }
   if (rx_count_ != before) ReceiveLevel(rx_count_);
+  return quiet && !lost_;
 }
 
 int16_t StreamLine::CharsWaiting() {
-  Pump();
+  const int64_t look = quiet_carrier_look_us_;
+  quiet_carrier_look_us_ = kNever;
+  if (look == kNever || NowUs() - look >= kFreshUs) Pump();
+  return Buffered();
+}
+
+int16_t StreamLine::Buffered() {
   return static_cast<int16_t>(std::min<size_t>(rx_count_, 32767));
 }
 
@@ -104,7 +123,7 @@ void StreamLine::FlushInput() {
 }
 
 int16_t StreamLine::CarrierLost() {
-  if (!lost_) Pump();
+  quiet_carrier_look_us_ = !lost_ && Pump() ? NowUs() : kNever;
   if (!lost_ && !LineCarrier()) MarkLost();
   return lost_ ? -1 : 0;
 }

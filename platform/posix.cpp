@@ -255,11 +255,13 @@ void PosixPlatform::EndProgram(int status) {
 void PosixPlatform::IdleWait(int max_ms) {
   PresentNow(true);
   if (HangupRequested()) return;
-  PumpKeyboard();
-  if (keys_.HasKey()) return;
+  // Bytes already taken from the line end the wait at once; what the line,
+  // the console or the socket hold ends the poll at once. A local key that
+  // is queued does not: every loop that reads the keyboard takes its key
+  // before it waits, so a loop that waits with a key queued waits for the
+  // line or the clock.
   PumpSocket();
-  if (socket_.HasKey()) return;
-  if (kit_ && kit_->CharsWaiting()) return;
+  if (kit_ && kit_->Buffered()) return;
 
   int64_t now = MonotonicMs();
   int64_t timeout = std::max(max_ms, 0);
