@@ -5,6 +5,7 @@
 // bytes of the door's stream, so MB/s are about the same screens.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -51,14 +52,31 @@ void StartLocalSession() {
   Door.ComPort = 0;
 }
 
-void BM_Interpreter(benchmark::State& state, const CorpusEntry* entry) {
+// FNV-1a of the screen and the cursor after one pass of a stream from a
+// fresh session: the same for every version of the interpreter that draws
+// the same screens.
+double ScreenHash(const std::vector<std::string>& pieces) {
   StartLocalSession();
+  for (const std::string& piece : pieces) SendRaw(piece);
+  uint32_t h = 2166136261u;
+  auto mix = [&h](uint8_t b) { h = (h ^ b) * 16777619u; };
+  for (uint8_t b : Video().bytes) mix(b);
+  mix(uint8_t(Door.CursorRow));
+  mix(uint8_t(Door.CursorCol));
+  mix(uint8_t(Door.CurrentAttr));
+  return double(h);
+}
+
+void BM_Interpreter(benchmark::State& state, const CorpusEntry* entry) {
   const std::vector<std::string> pieces = Pieces(entry->bytes);
+  const double hash = ScreenHash(pieces);
+  StartLocalSession();
   for (auto _ : state) {
     for (const std::string& piece : pieces) SendRaw(piece);
     benchmark::DoNotOptimize(Video().bytes[0]);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(entry->bytes.size()));
+  state.counters["screen_hash"] = hash;
 }
 
 #ifdef VXBENCH_HAVE_VTERM

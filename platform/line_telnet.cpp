@@ -107,6 +107,12 @@ class TelnetLine : public StreamLine {
     return Lost() ? -1 : 0;
   }
 
+  void WriteString(const std::string& bytes) override {
+    if (Lost()) return;
+    raw_ += bytes;
+    FlushOutput();
+  }
+
   void FlushOutput() override {
     EncodeGathered();
     StreamLine::FlushOutput();

@@ -123,6 +123,41 @@ void DrawChar(uint8_t ch) {
   AdvanceCursor();
 }
 
+// How many cells from the cursor on DrawChar would write in place, one
+// after the other: inside the screen, each with the next still in the window.
+int CellsInPlace() {
+  const int row = Door.CursorRow, col = Door.CursorCol;
+  if (row < 1 || col < 1 || row > Door.WindowBottom || row > VideoRam::kRows) return 0;
+  return std::max(0, std::min<int>(Door.WindowRight, VideoRam::kColumns) - col);
+}
+
+// DrawChar for each of the characters (one character `count` times when
+// `chars` is null), with the in-place stretches written in one go.
+void DrawChars(const uint8_t* chars, uint8_t ch, int count) {
+  while (count > 0) {
+    const int k = std::min(count, CellsInPlace());
+    if (k == 0) {
+      DrawChar(chars ? *chars++ : ch);
+      --count;
+      continue;
+    }
+    VideoRam& v = Video();
+    const int row = Door.CursorRow, col = Door.CursorCol;
+    uint8_t* cell = &v.bytes[std::size_t(row - 1) * VideoRam::kRowBytes + std::size_t(col - 1) * 2];
+    const uint8_t attr = Attr();
+    for (int i = 0; i < k; ++i) {
+      cell[2 * i] = chars ? chars[i] : ch;
+      cell[2 * i + 1] = attr;
+    }
+    if (chars) chars += k;
+    count -= k;
+    Door.CursorCol = int16_t(col + k);
+    v.cursor_row = int16_t(row);
+    v.cursor_col = int16_t(col + k);
+    v.generation += uint32_t(k);
+  }
+}
+
 // Insert mode: columns CursorCol..79 of the cursor's row move one cell to the
 // right (column 80's character is lost); moved characters take CurrentAttr.
 void OpenCellAtCursor() {
@@ -467,8 +502,7 @@ void RepeatArgumentByte(uint8_t byte) {
   TakeArgument(byte);
   if (--Driver.ArgsExpected > 0) return;
   const uint8_t ch = uint8_t(Param(0, 0));
-  const int count = Param(1, 0);
-  for (int i = 0; i < count; ++i) DrawChar(ch);
+  DrawChars(nullptr, ch, Param(1, 0));
   Driver.RepeatArgsPending = false;
   EndCommand();
 }
@@ -480,8 +514,8 @@ void PatternByte(uint8_t byte) {
   else
     d.PatternCount = byte;
   if (--d.PatternBytesLeft > 0) return;
-  for (int i = 0; i < d.PatternCount; ++i)
-    for (char ch : d.PatternText) DrawChar(uint8_t(ch));
+  const auto* text = reinterpret_cast<const uint8_t*>(d.PatternText.data());
+  for (int i = 0; i < d.PatternCount; ++i) DrawChars(text, 0, int(d.PatternText.size()));
   d.PatternCount = 0;
   d.PatternText.clear();
 }
@@ -511,6 +545,71 @@ void AnsiAvatarDriver(uint8_t byte) {
     case Phase::kCsi: CsiByte(byte); return;
     case Phase::kArguments: ArgumentByte(byte); return;
   }
+}
+
+std::size_t AnsiAvatarDriverBytes(const uint8_t* bytes, std::size_t count) {
+  DriverState& d = Driver;
+  std::size_t i = 0;
+  while (i < count) {
+    const uint8_t byte = bytes[i];
+    if (d.PatternBytesLeft <= 0 && !d.MusicMode) {
+      if (byte > kEscape && d.SeqState == 0 && !d.InsertMode) {
+        // A run of text: what the ordinary path draws byte by byte.
+        std::size_t end = i + 1;
+        while (end < count && bytes[end] > kEscape) ++end;
+        d.SeqKind = 0;
+        DrawChars(bytes + i, 0, int(end - i));
+        i = end;
+        continue;
+      }
+      if (byte == kEscape && d.SeqState == 0 && !d.RepeatArgsPending && i + 1 < count &&
+          bytes[i + 1] == '[') {
+        // ESC [ as the ordinary path and EscapeByte take it.
+        d.SeqState = 2;
+        d.SeqKind = kKindEscape;
+        d.ParamValue = 0;
+        d.ParamCount = 0;
+        d.ParamPending = false;
+        i += 2;
+        continue;
+      }
+      if (d.SeqState != 0 && d.SeqState != 1 && d.SeqKind == kKindEscape) {
+        // Parameters of ESC[ and its final m as CsiByte takes them;
+        // anything else (another final byte, a digit beyond 999) goes the
+        // general way below.
+        std::size_t at = i;
+        for (; at < count; ++at) {
+          const uint8_t b = bytes[at];
+          if (b >= '0' && b <= '9' && d.ParamValue < 100) {
+            d.ParamValue = int16_t(d.ParamValue * 10 + (b - '0'));
+            d.ParamPending = true;
+          } else if (b == ';') {
+            StoreParam();
+          } else {
+            if (b == 'm') {
+              SelectGraphicRendition();
+              EndSequence();
+              ++at;
+            }
+            break;
+          }
+        }
+        if (at > i) {
+          d.InsertMode = false;
+          i = at;
+          continue;
+        }
+      }
+    }
+    if (byte == kBell || byte == kMusicEnd || byte == 'n') {
+      if (i > 0) return i;
+      AnsiAvatarDriver(byte);
+      return 1;
+    }
+    AnsiAvatarDriver(byte);
+    ++i;
+  }
+  return count;
 }
 
 // ---------------------------------------------------------- screen set-up

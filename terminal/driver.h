@@ -1,11 +1,18 @@
 // The local ANSI/AVATAR interpreter, writing into text-mode video memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vantra {
 
 void AnsiAvatarDriver(uint8_t byte);
+// The bytes as AnsiAvatarDriver takes them one at a time, with runs of
+// text, ^Y and pattern repeats and ESC[ parameters taken whole. Stops before
+// a byte that may reach beyond the screen (bell, end of a tune, a cursor
+// report), so that a remote session can send the bytes before it first;
+// that byte, when first, is the only one taken. Returns how many were taken.
+std::size_t AnsiAvatarDriverBytes(const uint8_t* bytes, std::size_t count);
 
 void InitLocalScreen();
 void SetTextWindow(int16_t left, int16_t top, int16_t right, int16_t bottom);

@@ -1,0 +1,152 @@
+// SendRaw hands the interpreter whole stretches (AnsiAvatarDriverBytes):
+// the screen and the parser must end up exactly as when every byte goes to
+// AnsiAvatarDriver on its own, however the stream is cut into calls; and in a
+// remote session what reaches beyond the screen (the cursor report) keeps
+// its place among the bytes sent.
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "fixture.h"
+#include "platform/video.h"
+#include "session/door_state.h"
+#include "terminal/driver.h"
+#include "terminal/output.h"
+
+namespace vantra::test {
+namespace {
+
+// Bytes weighted towards what opens, fills and ends sequences.
+std::string RandomStream(uint32_t seed, std::size_t size) {
+  static const std::string kPieces[] = {
+      "\x1b[",
+      "\x1b",
+      ";",
+      "[",
+      "0",
+      "1",
+      "3",
+      "4",
+      "7",
+      "9",
+      "m",
+      "H",
+      "f",
+      "A",
+      "B",
+      "C",
+      "D",
+      "s",
+      "u",
+      "J",
+      "K",
+      "n",
+      "M",
+      "\x0e",
+      "\x16",
+      "\x19",
+      "\x0c",
+      "\r",
+      "\n",
+      "\b",
+      "\t",
+      "\x01",
+      "\x02",
+      "\x08",
+      "\x09",
+      "\x0a",
+      "\x0d",
+      "\x05",
+      "\x03",
+      "hello",
+      "\xdb",
+      "\xb0\xb1",
+      "1234",
+      "999",
+      "0;1;31;42;5;7",
+      "\x16\x19\x03",
+      "\x16\x08\x05\x0a",
+      "\x16\x09",
+      "\x16\x0e",
+      "\x19"
+      "A"
+      "\x50",
+  };
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kPieces) - 1);
+  std::string s;
+  while (s.size() < size) s += kPieces[pick(rng)];
+  return s;
+}
+
+struct Snapshot {
+  std::array<uint8_t, sizeof(VideoRam::bytes)> cells;
+  int row, col, attr, seq_state, seq_kind, param_value, param_count, args, pattern_left;
+  bool pending, insert, music, repeat;
+  std::string music_text, pattern;
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take() {
+  Snapshot s{};
+  std::copy(std::begin(Video().bytes), std::end(Video().bytes), s.cells.begin());
+  const DriverState& d = Driver;
+  s.row = Door.CursorRow;
+  s.col = Door.CursorCol;
+  s.attr = Door.CurrentAttr;
+  s.seq_state = d.SeqState;
+  s.seq_kind = d.SeqKind;
+  s.param_value = d.ParamValue;
+  s.param_count = d.ParamCount;
+  s.args = d.ArgsExpected;
+  s.pattern_left = d.PatternBytesLeft;
+  s.pending = d.ParamPending;
+  s.insert = d.InsertMode;
+  s.music = d.MusicMode;
+  s.repeat = d.RepeatArgsPending;
+  s.music_text = d.MusicText;
+  s.pattern = d.PatternText;
+  return s;
+}
+
+class DriverBytesTest : public DoorTest {
+ protected:
+  // A fresh session whose window is smaller than the screen: edges inside it.
+  void Fresh() {
+    ResetDoorState();
+    ResetVideo();
+    StartLocalScreen();
+    SetTextWindow(3, 2, 70, 20);
+  }
+};
+
+TEST_F(DriverBytesTest, StretchesDrawWhatSingleBytesDraw) {
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::string stream = RandomStream(seed, 3000);
+
+    Fresh();
+    for (char c : stream) AnsiAvatarDriver(uint8_t(c));
+    const Snapshot one_by_one = Take();
+
+    Fresh();
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<std::size_t> cut(0, 40);
+    for (std::size_t at = 0; at < stream.size();) {
+      const std::size_t n = std::min(stream.size() - at, cut(rng));
+      SendRaw(stream.substr(at, n));
+      at += n;
+    }
+    EXPECT_TRUE(Take() == one_by_one);
+  }
+}
+
+TEST_F(DriverBytesTest, CursorReportGoesOutBetweenTheBytesAroundIt) {
+  StartRemoteScreen();
+  SendRaw("\x1b[5;10Hab\x1b[6ncd");
+  EXPECT_EQ(sp.Sent(), "\x1b[5;10Hab\x1b[6\x1b[05;12Rncd");
+}
+
+}  // namespace
+}  // namespace vantra::test
