@@ -5,6 +5,7 @@ need=()
 [ -f /usr/include/libtelnet.h ] || need+=(libtelnet-dev)
 [ -f /usr/include/alsa/asoundlib.h ] || need+=(libasound2-dev)
 [ -f /usr/include/vterm.h ] || need+=(libvterm-dev)  # the benchmarks' comparison only
+[ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)  # bench/ (vxbench)
 if [ "${1:-}" = "--tests" ]; then
   command -v tmux >/dev/null || need+=(tmux)
   command -v socat >/dev/null || need+=(socat)
