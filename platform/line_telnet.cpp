@@ -109,8 +109,9 @@ class TelnetLine : public StreamLine {
 
   void WriteString(const std::string& bytes) override {
     if (Lost()) return;
-    raw_ += bytes;
-    FlushOutput();
+    EncodeGathered();
+    telnet_send(telnet_, bytes.data(), bytes.size());
+    StreamLine::FlushOutput();
   }
 
   void FlushOutput() override {
