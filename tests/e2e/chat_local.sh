@@ -3,23 +3,7 @@
 # chat frame, what the sysop types shows in the sysop's window (rows 13 to
 # 22), ESC closes the chat and the menu screen comes back exactly as it was.
 # Usage: bash chat_local.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-build=$(cd "$1" && pwd)
-src=$(cd "$2" && pwd)
-command -v tmux >/dev/null || { echo "skip: tmux is not installed"; exit 0; }
-
-work=$(mktemp -d)
-tm() { tmux -L "vantra-chat-$$" "$@"; }
-cleanup() { tm kill-server 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- screen:"; tm capture-pane -p -t door 2>/dev/null || true; exit 1; }
-wait_for() {
-  for _ in $(seq 100); do
-    tm capture-pane -p -t door | grep -q -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+source "$(dirname "$0")/lib/common.sh"
 row() { tm capture-pane -p -t door | sed -n "${1}p"; }
 
 tm new-session -d -s door -x 80 -y 25 \
@@ -52,6 +36,6 @@ diff "$work/before" "$work/after" >/dev/null || {
 }
 
 tm send-keys -t door Escape
-for _ in $(seq 100); do [[ -s "$work/rc" ]] && break; sleep 0.1; done
+wait_exit
 [[ -s "$work/rc" && $(cat "$work/rc") == 0 ]] || fail "ESC in the menu did not end the door"
 echo "ok"

@@ -4,23 +4,7 @@
 # signal still restores the terminal before the program dies, and a
 # terminal smaller than 80x25 shows what fits and says so on its last row.
 # Usage: bash console_signals.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-build=$(cd "$1" && pwd)
-src=$(cd "$2" && pwd)
-command -v tmux >/dev/null || { echo "skip: tmux is not installed"; exit 0; }
-
-work=$(mktemp -d)
-tm() { tmux -L "vantra-e2e-$$" "$@"; }
-cleanup() { tm kill-server 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- screen:"; tm capture-pane -p -t door 2>/dev/null || true; exit 1; }
-wait_for() {
-  for _ in $(seq 100); do
-    tm capture-pane -p -t door | grep -q -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+source "$(dirname "$0")/lib/common.sh"
 
 start_door() {  # $1 $2: pane size
   rm -f "$work"/{before,after,rc}
@@ -33,7 +17,7 @@ start_door() {  # $1 $2: pane size
 
 # $1: expected exit status
 expect_restored() {
-  for _ in $(seq 100); do [[ -s "$work/rc" && -s "$work/after" ]] && break; sleep 0.1; done
+  wait_exit "$work/after"
   [[ -s "$work/rc" ]] || fail "the program did not end"
   [[ $(cat "$work/rc") == "$1" ]] || fail "exit status $(cat "$work/rc"), expected $1"
   cmp -s "$work/before" "$work/after" || fail "terminal settings were not put back"

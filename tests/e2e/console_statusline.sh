@@ -5,24 +5,7 @@
 # program and the terminal is back exactly as it was (main screen, cursor
 # shown, the same stty settings).
 # Usage: bash console_statusline.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-build=$(cd "$1" && pwd)
-src=$(cd "$2" && pwd)
-command -v tmux >/dev/null || { echo "skip: tmux is not installed"; exit 0; }
-
-work=$(mktemp -d)
-tm() { tmux -L "vantra-e2e-$$" "$@"; }
-cleanup() { tm kill-server 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- screen:"; tm capture-pane -p -t door 2>/dev/null || true; exit 1; }
-# Waits up to 10 s for a pane text matching the pattern.
-wait_for() {
-  for _ in $(seq 100); do
-    tm capture-pane -p -t door | grep -q -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+source "$(dirname "$0")/lib/common.sh"
 
 sysop=$(sed -n 2p "$src/examples/door.cfg" | tr -d '\r')
 tm new-session -d -s door -x 80 -y 25 \
@@ -44,7 +27,7 @@ params=$(grep -o $'\x1b\\[[0-9;]*m' <<<"$row24$row25" | tr -d '\033[m' | tr ';' 
 [[ $(tm display -p -t door '#{alternate_on}') == 1 ]] || fail "the door is not on the alternate screen"
 
 tm send-keys -t door F7
-for _ in $(seq 100); do [[ -s "$work/rc" && -s "$work/after" ]] && break; sleep 0.1; done
+wait_exit "$work/after"
 [[ -s "$work/rc" ]] || fail "F7 did not end the program"
 [[ $(cat "$work/rc") == 0 ]] || fail "exit status $(cat "$work/rc")"
 wait_for '\[door ended\]' || fail "the shell did not go on after the door"

@@ -3,23 +3,7 @@
 # console, leaves a WAV file (16-bit mono PCM) that is complete while the
 # door still runs, holding the tune's square waves.
 # Usage: bash console_wav.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-build=$(cd "$1" && pwd)
-src=$(cd "$2" && pwd)
-command -v tmux >/dev/null || { echo "skip: tmux is not installed"; exit 0; }
-
-work=$(mktemp -d)
-tm() { tmux -L "vantra-e2e-$$" "$@"; }
-cleanup() { tm kill-server 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- screen:"; tm capture-pane -p -t door 2>/dev/null || true; exit 1; }
-wait_for() {
-  for _ in $(seq 100); do
-    tm capture-pane -p -t door | grep -q -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+source "$(dirname "$0")/lib/common.sh"
 le32() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
 
 wav="$work/tones.wav"
@@ -57,6 +41,6 @@ fi
 
 door_pid=$(pgrep -P "$(tm display -p -t door '#{pane_pid}')" vxdemo) || fail "the door has gone"
 kill -TERM "$door_pid"
-for _ in $(seq 100); do [[ -s "$work/rc" ]] && break; sleep 0.1; done
+wait_exit
 [[ -s "$work/rc" ]] || fail "the door did not end"
 echo "PASS: console_wav"

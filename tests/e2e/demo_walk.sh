@@ -4,26 +4,7 @@
 # keypad digits and ENTER, one screen of each checked, back to the menu
 # each time; ESC in the menu ends the door with status 0.
 # Usage: bash demo_walk.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-build=$(cd "$1" && pwd)
-src=$(cd "$2" && pwd)
-command -v tmux >/dev/null || { echo "skip: tmux is not installed"; exit 0; }
-
-work=$(mktemp -d)
-tm() { tmux -L "vantra-demo-$$" "$@"; }
-cleanup() { tm kill-server 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-screen() { tm capture-pane -p -t door; }
-fail() { echo "FAIL: $*"; echo "--- screen:"; screen 2>/dev/null || true; exit 1; }
-# Waits up to $2 seconds (10 by default) for a pane text matching $1.
-wait_for() {
-  local tries=$(( ${2:-10} * 10 ))
-  for _ in $(seq "$tries"); do
-    screen | grep -q -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+source "$(dirname "$0")/lib/common.sh"
 keys() { tm send-keys -t door "$@"; }
 expect() { wait_for "$@" || fail "never saw '$1'"; }
 menu() { expect '10. Exit VX Demo'; }
@@ -134,7 +115,7 @@ menu
 
 # ESC in the menu leaves like entry 10.
 keys Escape
-for _ in $(seq 100); do [[ -s "$work/rc" ]] && break; sleep 0.1; done
+wait_exit
 [[ -s "$work/rc" ]] || fail "ESC did not end the door"
 [[ $(cat "$work/rc") == 0 ]] || fail "exit status $(cat "$work/rc")"
 expect '\[door ended\]'

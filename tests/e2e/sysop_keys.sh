@@ -4,23 +4,7 @@
 # and "exit" brings the door's screen back, F8 with a shell that cannot be
 # started says so and the door carries on, F7 ends the program.
 # Usage: bash sysop_keys.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-build=$(cd "$1" && pwd)
-src=$(cd "$2" && pwd)
-command -v tmux >/dev/null || { echo "skip: tmux is not installed"; exit 0; }
-
-work=$(mktemp -d)
-tm() { tmux -L "vantra-e2e-$$" "$@"; }
-cleanup() { tm kill-server 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- screen:"; tm capture-pane -p -t door 2>/dev/null || true; exit 1; }
-wait_for() {
-  for _ in $(seq 100); do
-    tm capture-pane -p -t door | grep -q -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+source "$(dirname "$0")/lib/common.sh"
 alternate() { tm display -p -t door '#{alternate_on}'; }
 
 start_door() {  # $1: the SHELL the door is started with
@@ -48,7 +32,7 @@ tm capture-pane -p -t door | grep -q 'Dialog Box Demo' || fail "the menu was not
 tm capture-pane -p -t door | grep -q 'SHELL-OK' && fail "the shell's output stayed on the door's screen"
 
 tm send-keys -t door F7
-for _ in $(seq 100); do [[ -s "$work/rc" ]] && break; sleep 0.1; done
+wait_exit
 [[ -s "$work/rc" && $(cat "$work/rc") == 0 ]] || fail "F7 did not end the program"
 tm kill-server
 
@@ -60,6 +44,6 @@ wait_for 'F10-Chat' || fail "the door did not carry on after the failed shell"
 tm send-keys -t door C-Down
 wait_for 'TL:\[998\]' || fail "keys do not work after the failed shell"
 tm send-keys -t door F7
-for _ in $(seq 100); do [[ -s "$work/rc" ]] && break; sleep 0.1; done
+wait_exit
 [[ -s "$work/rc" ]] || fail "F7 did not end the program"
 echo "PASS: sysop_keys"

@@ -7,10 +7,8 @@
 # pane. The example files are copied first, so the repository's stay as
 # they are.
 # Usage: bash telnet_session.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-build=$(cd "$1" && pwd)
-src=$(cd "$2" && pwd)
-command -v tmux >/dev/null || { echo "skip: tmux is not installed"; exit 0; }
+source "$(dirname "$0")/lib/common.sh"
+panes=(caller door)
 if command -v telnet >/dev/null; then
   client="telnet 127.0.0.1"
 elif command -v socat >/dev/null; then
@@ -20,34 +18,7 @@ else
   exit 0
 fi
 
-work=$(mktemp -d)
-tm() { tmux -L "vantra-telnet-$$" "$@"; }
-cleanup() { tm kill-server 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  for pane in caller door; do
-    echo "--- $pane:"
-    tm capture-pane -p -t "$pane" 2>/dev/null || true
-  done
-  exit 1
-}
-# Waits up to 10 s for a pane text matching the pattern.
-wait_for() {
-  for _ in $(seq 100); do
-    tm capture-pane -p -t "$1" 2>/dev/null | grep -q -- "$2" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' \
-    2>/dev/null || echo $((20000 + RANDOM % 20000))
-}
-
-cp -r "$src/examples" "$work/examples"
-cp "$build"/GENINFO.* "$work/" 2>/dev/null || true
-sed -i '1s/^COM0:/COM1:/' "$work/examples/DOOR.SYS"
+remote_examples
 grep -q '^COM1:' "$work/examples/DOOR.SYS" || fail "could not make the drop file remote"
 touch -d '2000-01-01 00:00' "$work/examples/DOOR.SYS"
 port=$(free_port)
@@ -82,9 +53,9 @@ written_back() {
 # The caller sees the title and the menu, then closes the connection: the
 # door notices the lost carrier and ends at once.
 start_session
-wait_for caller 'VANTRA(TM) Demo v1.0' || fail "the caller never saw the title"
-wait_for caller 'General Info' || fail "the caller never saw the menu"
-wait_for door 'General Info' || fail "the sysop does not see the caller's screen"
+wait_in caller 'VANTRA(TM) Demo v1.0' || fail "the caller never saw the title"
+wait_in caller 'General Info' || fail "the caller never saw the menu"
+wait_in door 'General Info' || fail "the sysop does not see the caller's screen"
 started=$(date +%s%N)
 if [[ "$client" == socat* ]]; then
   tm kill-session -t caller  # socat in raw mode passes ^C on; its end hangs up
@@ -101,7 +72,7 @@ written_back
 # The caller picks "10. Exit VX Demo" ([1] = bottom, ENTER): the keys come
 # through telnet, the door ends by itself and closes the connection it took.
 start_session
-wait_for caller 'Exit VX Demo' || fail "the caller never saw the menu (second session)"
+wait_in caller 'Exit VX Demo' || fail "the caller never saw the menu (second session)"
 sleep 0.3
 tm send-keys -t caller 1
 sleep 0.2
@@ -109,6 +80,6 @@ tm send-keys -t caller Enter
 for _ in $(seq 100); do [[ -s "$work/rc" ]] && break; sleep 0.05; done
 [[ -s "$work/rc" ]] || fail "choosing Exit did not end the door"
 [[ $(cat "$work/rc") == 0 ]] || fail "exit status $(cat "$work/rc") after Exit"
-wait_for caller '\[client ended\]' || fail "the door did not close the caller's connection"
+wait_in caller '\[client ended\]' || fail "the door did not close the caller's connection"
 written_back
 echo "PASS: telnet_session (door ended ${ended} ms after the caller hung up)"

@@ -11,59 +11,28 @@
 # attached vxsysop says the node ended, the terminal is restored and the
 # socket is gone.
 # Usage: bash vxsysop_attach.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
-build=$(cd "$1" && pwd)
-src=$(cd "$2" && pwd)
-for tool in tmux socat setsid; do
-  command -v $tool >/dev/null || { echo "skip: $tool is not installed"; exit 0; }
-done
+source "$(dirname "$0")/lib/common.sh"
+need socat setsid
+panes=(caller sysop)
+on_cleanup() { [[ -s "$work/door.pid" ]] && kill -9 "$(cat "$work/door.pid")" 2>/dev/null || true; }
+on_fail() {
+  echo "--- door's stderr:"
+  cat "$work/door.err" 2>/dev/null || true
+}
 
-work=$(mktemp -d)
 console="$work/console"
 sock="$console/node1.sock"
 export VANTRA_CONSOLE_DIR="$console"
-tm() { tmux -L "vantra-sysop-$$" "$@"; }
-cleanup() {
-  tm kill-server 2>/dev/null || true
-  [[ -s "$work/door.pid" ]] && kill -9 "$(cat "$work/door.pid")" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  for pane in caller sysop; do
-    echo "--- $pane:"
-    tm capture-pane -p -t "$pane" 2>/dev/null || true
-  done
-  echo "--- door's stderr:"
-  cat "$work/door.err" 2>/dev/null || true
-  exit 1
-}
-screen() { tm capture-pane -p -t "$1" 2>/dev/null; }
-# Waits up to 10 s for a pane text matching the pattern.
-wait_for() {
-  for _ in $(seq 100); do
-    screen "$1" | grep -q -- "$2" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 door_running() { [[ ! -s "$work/rc" ]] && kill -0 "$(cat "$work/door.pid")" 2>/dev/null; }
 time_left() { screen sysop | sed -n 's/.*TL:\[\([0-9]*\)\].*/\1/p' | head -1; }
 attach() {  # a fresh vxsysop pane attached to node 1
   tm kill-session -t sysop 2>/dev/null || true
   tm new-session -d -s sysop -x 80 -y 25 \
     "'$build/vxsysop' 1; echo \"[vxsysop rc=\$?]\"; exec sleep 60"
-  wait_for sysop 'F10-Chat' || fail "the attached vxsysop shows no status line"
-}
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' \
-    2>/dev/null || echo $((20000 + RANDOM % 20000))
+  wait_in sysop 'F10-Chat' || fail "the attached vxsysop shows no status line"
 }
 
-cp -r "$src/examples" "$work/examples"
-cp "$build"/GENINFO.* "$work/" 2>/dev/null || true
-sed -i '1s/^COM0:/COM1:/' "$work/examples/DOOR.SYS"
+remote_examples
 caller_name=$(sed -n '10s/\r$//p' "$work/examples/DOOR.SYS")
 port=$(free_port)
 
@@ -81,7 +50,7 @@ for _ in $(seq 100); do [[ -S "$sock" ]] && break; sleep 0.1; done
   fail "socket $(stat -c %a "$sock") / folder $(stat -c %a "$console"), not 600 / 700"
 tm new-session -d -s caller -x 80 -y 25 \
   "socat -,raw,echo=0 TCP:127.0.0.1:$port,retry=50,interval=0.1; echo '[client ended]'; exec sleep 60"
-wait_for caller 'General Info' || fail "the caller never saw the menu"
+wait_in caller 'General Info' || fail "the caller never saw the menu"
 
 "$build/vxsysop" >"$work/list" || fail "vxsysop's listing failed"
 grep -q "^ *1  $caller_name .* [0-9]* min" "$work/list" || { cat "$work/list"; fail "the listing lacks node 1 with its caller and time"; }
@@ -98,40 +67,40 @@ screen sysop | grep -q "^$caller_name *TL:\[" || fail "the status line does not 
 
 before=$(time_left)
 tm send-keys -t sysop C-Down
-wait_for sysop "TL:\[$((before - 1))\]" || fail "Ctrl+Down did not lower the time left from $before"
+wait_in sysop "TL:\[$((before - 1))\]" || fail "Ctrl+Down did not lower the time left from $before"
 
 tm send-keys -t sysop F10
-wait_for sysop '\^G-Beep' || fail "F10 opened no chat for the sysop"
-wait_for caller '\^G-Beep' || fail "the caller does not see the chat"
+wait_in sysop '\^G-Beep' || fail "F10 opened no chat for the sysop"
+wait_in caller '\^G-Beep' || fail "the caller does not see the chat"
 tm send-keys -t sysop 'hello from the sysop'
-wait_for caller 'hello from the sysop' || fail "the sysop's text did not reach the caller"
+wait_in caller 'hello from the sysop' || fail "the sysop's text did not reach the caller"
 tm send-keys -t caller 'hi sysop'
-wait_for sysop 'hi sysop' || fail "the caller's text did not reach the sysop"
+wait_in sysop 'hi sysop' || fail "the caller's text did not reach the sysop"
 tm send-keys -t sysop Escape
-wait_for caller 'General Info' || fail "leaving the chat did not give the caller the menu back"
-wait_for sysop 'General Info' || fail "leaving the chat did not give the sysop the menu back"
+wait_in caller 'General Info' || fail "leaving the chat did not give the caller the menu back"
+wait_in sysop 'General Info' || fail "leaving the chat did not give the sysop the menu back"
 
 tm send-keys -t sysop F8
-wait_for sysop 'Type exit' || fail "F8 ran no shell in vxsysop's pane"
+wait_in sysop 'Type exit' || fail "F8 ran no shell in vxsysop's pane"
 [[ $(tm display -p -t sysop '#{alternate_on}') == 0 ]] || fail "the shell runs on the alternate screen"
 tm send-keys -t sysop 'echo SHELL-$((6*7))' Enter
-wait_for sysop 'SHELL-42' || fail "the sysop's shell takes no commands"
+wait_in sysop 'SHELL-42' || fail "the sysop's shell takes no commands"
 tm send-keys -t sysop 'exit' Enter
-wait_for sysop 'F10-Chat' || fail "leaving the shell did not bring the door's screen back"
-wait_for sysop 'General Info' || fail "the menu was not redrawn after the shell"
+wait_in sysop 'F10-Chat' || fail "leaving the shell did not bring the door's screen back"
+wait_in sysop 'General Info' || fail "the menu was not redrawn after the shell"
 for leak in 'F10-Chat' 'SHELL-42' 'Type exit'; do
   screen caller | grep -qF "$leak" && fail "the caller got '$leak'"
 done
 
 # One sysop at a time.
 tm new-session -d -s second -x 80 -y 25 "'$build/vxsysop' 1; echo \"[rc=\$?]\"; exec sleep 60"
-wait_for second 'another sysop is attached' || { screen second; fail "a second attach was not refused"; }
-wait_for second '\[rc=1\]' || fail "a refused attach did not end with status 1"
+wait_in second 'another sysop is attached' || { screen second; fail "a second attach was not refused"; }
+wait_in second '\[rc=1\]' || fail "a refused attach did not end with status 1"
 
 # Detaching and dying both leave the door running.
 tm send-keys -t sysop C-]
-wait_for sysop 'detached from node 1' || fail "Ctrl+] did not detach"
-wait_for sysop '\[vxsysop rc=0\]' || fail "vxsysop did not end after detaching"
+wait_in sysop 'detached from node 1' || fail "Ctrl+] did not detach"
+wait_in sysop '\[vxsysop rc=0\]' || fail "vxsysop did not end after detaching"
 sleep 0.3
 door_running || fail "the door ended when the sysop detached"
 attach
@@ -161,8 +130,8 @@ fi
 tm send-keys -t caller 1
 sleep 0.2
 tm send-keys -t caller Enter
-wait_for sysop 'node 1: the door ended' || fail "vxsysop did not say that the node ended"
-wait_for sysop '\[vxsysop rc=0\]' || fail "vxsysop did not end with the node"
+wait_in sysop 'node 1: the door ended' || fail "vxsysop did not say that the node ended"
+wait_in sysop '\[vxsysop rc=0\]' || fail "vxsysop did not end with the node"
 [[ $(tm display -p -t sysop '#{alternate_on}') == 0 ]] || fail "vxsysop left the terminal on the alternate screen"
 for _ in $(seq 50); do [[ -s "$work/rc" ]] && break; sleep 0.1; done
 [[ $(cat "$work/rc" 2>/dev/null) == 0 ]] || fail "the door did not end with status 0"
