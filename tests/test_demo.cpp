@@ -5,6 +5,7 @@
 
 #include "demo/demo.h"
 #include "demo/geninfo.h"
+#include "file_helpers.h"
 #include "platform/files.h"
 #include "test_demo_operator.h"
 
@@ -32,14 +33,7 @@ class DemoMenuTest : public OperatedTest {
     }
   }
   // Line n of the drop file as the door left it.
-  std::string DropLine(int n) {
-    std::ifstream in(TempDir() + "DORINFO1.DEF", std::ios::binary);
-    std::string line;
-    for (int i = 0; i < n && std::getline(in, line); ++i) {
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-  }
+  std::string DropLine(int n) { return LineOf(Slurp(TempDir() + "DORINFO1.DEF"), n); }
 };
 
 TEST_F(DemoMenuTest, APlainTextCallerIsRefusedOnTheLocalScreenOnly) {

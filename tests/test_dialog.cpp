@@ -3,7 +3,7 @@
 // indicator, the AVATAR scroll path and the result for sorted lists.
 #include <map>
 
-#include "fixture.h"
+#include "widget_fixture.h"
 
 namespace vantra::test {
 namespace {
@@ -16,22 +16,14 @@ struct Key {
 };
 Key C(const std::string& bytes) { return {bytes, true}; }
 
-std::vector<std::string> Numbered(int n) {
-  std::vector<std::string> items{""};
-  for (int i = 1; i <= n; ++i) items.push_back("Item #" + std::to_string(i));
-  return items;
-}
-
-class DialogTest : public DoorTest {
+class DialogTest : public WaitingRemoteTest {
  protected:
   // A fresh remote session: also drops any feed left over from an earlier
   // box of the same test.
   void Fresh(int16_t mode) {
     ResetDoorState();
     sp.Reset();
-    StartRemoteScreen(mode);
-    Door.TimeLeft = 60;
-    Door.MinuteMark = Door.LastActivity = ClockSecondsRounded();
+    Start(mode);
     responses.clear();
     column28.clear();
   }

@@ -2,9 +2,9 @@
 // it, and written back after the session changed the caller's time, level
 // and graphics mode.
 #include <filesystem>
-#include <fstream>
 #include <map>
 
+#include "dropfile_fixture.h"
 #include "fixture.h"
 #include "session/dropfile.h"
 
@@ -12,15 +12,6 @@ namespace vantra::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Put(const std::string& path, const std::string& data) {
-  std::ofstream(path, std::ios::binary) << data;
-}
 
 // A text file of `count` lines "L1", "L2", ... with some lines replaced.
 std::string Lines(int count, const std::map<int, std::string>& set, const char* end = "\r\n") {
@@ -49,12 +40,8 @@ class DropFileTest : public DoorTest {
   // drop-file type `type`.
   std::string Load(int16_t type, const std::string& disk_name, const std::string& data,
                    int16_t node = 1) {
-    Put(TempDir() + disk_name, data);
     path_ = TempDir() + disk_name;
-    Door.DropFilePath = TempDir();
-    Door.DropFileType = type;
-    Door.NodeNumber = node;
-    return ReadDropFile();
+    return LoadDropFile(TempDir(), disk_name, type, data, node);
   }
   std::string Fixture(const std::string& name) {
     return Slurp(std::string(VANTRA_TEST_DATA) + "/dropfiles/" + name);

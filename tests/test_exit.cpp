@@ -1,8 +1,8 @@
 // ExitDoor: the drop file written back, the port closed, and a failed
 // write-back that leaves the BBS its old file.
 #include <filesystem>
-#include <fstream>
 
+#include "dropfile_fixture.h"
 #include "fixture.h"
 #include "platform/files.h"
 #include "session/dropfile.h"
@@ -11,11 +11,6 @@ namespace vantra::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string Dorinfo(const std::string& port, const std::string& minutes) {
   return "THE HARBOUR BBS\r\nMARA\r\nQUILL\r\n" + port +
@@ -27,11 +22,7 @@ class ExitTest : public DoorTest {
  protected:
   void Load(const std::string& content) {
     path_ = TempDir() + "DORINFO1.DEF";
-    std::ofstream(path_, std::ios::binary) << content;
-    Door.DropFilePath = TempDir();
-    Door.DropFileType = 1;
-    Door.NodeNumber = 1;
-    ASSERT_EQ(ReadDropFile(), "");
+    ASSERT_EQ(LoadDropFile(TempDir(), "DORINFO1.DEF", 1, content), "");
   }
   std::string path_;
 };

@@ -5,32 +5,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "demo/demo.h"
+#include "file_helpers.h"
 #include "fixture.h"
 #include "platform/files.h"
 #include "session/dropfile.h"
 
 namespace vantra::test {
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Line n (1-based) of a CR LF text.
-std::string LineOf(const std::string& text, int n) {
-  std::istringstream in(text);
-  std::string line;
-  for (int i = 0; i < n && std::getline(in, line); ++i) {
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
-}
 
 // A caller who walks the demo's menu: at each wait of GetKey with nothing
 // queued, the next key. On the menu that is the way to the next entry
@@ -135,7 +118,7 @@ TEST_F(FaultTest, CarrierLostAtAnyWaitEndsTheDoorWithTheDropFileWrittenBack) {
     ASSERT_NO_THROW(status = Run(walk)) << "wait " << n;
     ASSERT_EQ(status, 0) << "wait " << n;
     ASSERT_GE(minutes, 0) << "wait " << n << ": the carrier never dropped";
-    const std::string drop = ReadAll(TempDir() + "DORINFO1.DEF");
+    const std::string drop = Slurp(TempDir() + "DORINFO1.DEF");
     ASSERT_EQ(LineOf(drop, 12), std::to_string(minutes)) << "wait " << n;
     ASSERT_EQ(LineOf(drop, 11), std::to_string(level)) << "wait " << n;
     ASSERT_EQ(LineOf(drop, 7), "JANE") << "wait " << n;
@@ -166,7 +149,7 @@ TEST_F(FaultTest, AFailingWriteBackLeavesTheOldDropFileWhole) {
     SetFileFault(1, c.error, c.halfway);
     std::string message = WriteBackDropFile();
     EXPECT_NE(message.find(c.error), std::string::npos) << message;
-    EXPECT_EQ(ReadAll(TempDir() + "DORINFO1.DEF"), kDorinfo) << c.error;
+    EXPECT_EQ(Slurp(TempDir() + "DORINFO1.DEF"), kDorinfo) << c.error;
     // No temporary file is left beside it.
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(TempDir())) {
@@ -176,7 +159,7 @@ TEST_F(FaultTest, AFailingWriteBackLeavesTheOldDropFileWhole) {
     EXPECT_EQ(files, 2) << c.error << ": door.cfg and the drop file only";
     // The fault was for one write: the next one goes through.
     EXPECT_EQ(WriteBackDropFile(), "");
-    EXPECT_EQ(LineOf(ReadAll(TempDir() + "DORINFO1.DEF"), 12), "7");
+    EXPECT_EQ(LineOf(Slurp(TempDir() + "DORINFO1.DEF"), 12), "7");
   }
 }
 
@@ -185,7 +168,7 @@ TEST_F(FaultTest, TheDoorEndsTellingTheSysopWhenTheWriteBackFails) {
   sp.QueueLocalKey("\x1b");  // the sysop at the menu: Exit
   SetFileFault(1, "No space left on device", true);
   EXPECT_EQ(Run(sp), 0);
-  EXPECT_EQ(ReadAll(TempDir() + "DORINFO1.DEF"), kDorinfo);
+  EXPECT_EQ(Slurp(TempDir() + "DORINFO1.DEF"), kDorinfo);
   bool told = false;
   for (const std::string& line : sp.ConsoleLines())
     told = told || line.find("No space left on device") != std::string::npos;

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 
+#include "file_helpers.h"
 #include "fixture.h"
 #include "platform/files.h"
 
@@ -12,10 +12,6 @@ namespace vantra::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-void Put(const std::string& path, const std::string& data) {
-  std::ofstream(path, std::ios::binary) << data;
-}
 
 std::string Get(const std::string& path) {
   std::string data;

@@ -1,19 +1,10 @@
 // Inputs the fuzz targets found, kept as tests of what they broke.
-#include <fstream>
-#include <sstream>
-
+#include "file_helpers.h"
 #include "fixture.h"
 #include "session/dropfile.h"
 
 namespace vantra::test {
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class FuzzRegressionTest : public DoorTest {};
 
@@ -23,7 +14,7 @@ class FuzzRegressionTest : public DoorTest {};
 TEST_F(FuzzRegressionTest, ALastLineEndingInCrSurvivesTheWriteBack) {
   Door.DropFilePath = TempDir();
   Door.DropFileType = 6;  // DOOR32.SYS: a local caller from line 1
-  std::ofstream(TempDir() + "DOOR32.SYS", std::ios::binary) << "0\n[\xff\n\xff\n\r\r";
+  Put(TempDir() + "DOOR32.SYS", "0\n[\xff\n\xff\n\r\r");
   ASSERT_EQ(ReadDropFile(), "");
   ASSERT_EQ(Door.DropFileLines.size(), 5u);
   EXPECT_EQ(Door.DropFileLines[4], "\r");
@@ -32,7 +23,7 @@ TEST_F(FuzzRegressionTest, ALastLineEndingInCrSurvivesTheWriteBack) {
   ResetDoorState();
   Door.DropFilePath = TempDir();
   Door.DropFileType = 6;
-  ASSERT_EQ(ReadDropFile(), "") << ReadAll(TempDir() + "DOOR32.SYS");
+  ASSERT_EQ(ReadDropFile(), "") << Slurp(TempDir() + "DOOR32.SYS");
   ASSERT_GE(Door.DropFileLines.size(), 5u);
   EXPECT_EQ(Door.DropFileLines[2], "[\xff");
   EXPECT_EQ(Door.DropFileLines[3], "\xff");

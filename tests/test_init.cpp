@@ -1,18 +1,14 @@
 // InitDoor: the command line, the start-up messages, local and drop-file
 // sessions, the screen and clock set-up and the serial port.
 #include <filesystem>
-#include <fstream>
 
+#include "file_helpers.h"
 #include "fixture.h"
 
 namespace vantra::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-void Put(const std::string& path, const std::string& data) {
-  std::ofstream(path, std::ios::binary) << data;
-}
 
 std::string Config(int type, const std::string& path = "NODE1\\", int node = 1) {
   return "The Harbour BBS\r\nMara Quill\r\n" + path + "\r\n" + std::to_string(type) +

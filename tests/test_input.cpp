@@ -1,21 +1,14 @@
 // INPUTDATA and ContinuePrompt: the field as drawn, the keys it takes and
 // ignores, what it echoes, and what it returns.
-#include "fixture.h"
+#include "widget_fixture.h"
 
 namespace vantra::test {
 namespace {
 
 using namespace std::string_literals;
 
-class InputTest : public DoorTest {
+class InputTest : public WaitingRemoteTest {
  protected:
-  // A remote session with time left and a fresh minute, so the wait for
-  // keys never ends it.
-  void Start(int16_t mode) {
-    StartRemoteScreen(mode);
-    Door.TimeLeft = 60;
-    Door.MinuteMark = Door.LastActivity = ClockSecondsRounded();
-  }
   void Keys(const std::vector<std::string>& keys) { sp.QueueLocalKeys(keys); }
 };
 

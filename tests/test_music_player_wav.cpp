@@ -4,10 +4,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "file_helpers.h"
 #include "platform/audio.h"
 
 namespace vantra {
@@ -22,11 +21,6 @@ uint16_t Le16(const std::string& s, size_t at) {
 }
 int16_t Sample(const std::string& s, size_t i) {
   return int16_t(Le16(s, 44 + i * 2));
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Rising edges among samples [from, to).
@@ -48,7 +42,7 @@ TEST(SpeakerWav, RecordsSquareWavesWithAValidHeaderAfterEachTone) {
     Speaker speaker([&] { ++rings; });
     speaker.Tone(440, 100);
     // Readable before the speaker is closed, as after a kill.
-    std::string wav = ReadAll(path);
+    std::string wav = test::Slurp(path);
     ASSERT_EQ(wav.size(), 44u + 4410 * 2);
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
     EXPECT_EQ(Le32(wav, 4), wav.size() - 8);
@@ -66,7 +60,7 @@ TEST(SpeakerWav, RecordsSquareWavesWithAValidHeaderAfterEachTone) {
     EXPECT_EQ(rings, 0);
   }
   unsetenv("VANTRA_WAV");
-  std::string wav = ReadAll(path);
+  std::string wav = test::Slurp(path);
   ASSERT_EQ(Le32(wav, 40), (4410u + 2205u + 441u) * 2);
   ASSERT_EQ(Le32(wav, 4), wav.size() - 8);
   // 440 Hz for 0.1 s: 44 periods (the first edge is the tone's start).

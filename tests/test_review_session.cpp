@@ -2,17 +2,13 @@
 // a hang-up from the BBS while the door waits for a key.
 #include <fstream>
 
+#include "dropfile_fixture.h"
 #include "fixture.h"
 #include "session/dropfile.h"
 #include "session/keys.h"
 
 namespace vantra::test {
 namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class ReviewSessionTest : public DoorTest {};
 
@@ -30,11 +26,7 @@ TEST_F(ReviewSessionTest, AOneLineDropFileKeepsItsLineEnd) {
   };
   for (const auto& c : cases) {
     std::string path = TempDir() + "DORINFO1.DEF";
-    std::ofstream(path, std::ios::binary) << c.content;
-    Door.DropFilePath = TempDir();
-    Door.DropFileType = 1;
-    Door.NodeNumber = 1;
-    ASSERT_EQ(ReadDropFile(), "") << c.content;
+    ASSERT_EQ(LoadDropFile(TempDir(), "DORINFO1.DEF", 1, c.content), "") << c.content;
     Door.TimeLeft = 7;
     ASSERT_EQ(WriteBackDropFile(), "") << c.content;
     std::string e = c.end, first = std::string(c.content).empty() ? "" : "COM1";
@@ -63,7 +55,7 @@ TEST(ReviewHangupTest, AHangupSignalEndsTheWaitThroughExitDoor) {
     for (int k = 1; k <= 20; ++k)
       sys += (k == 1 ? (with_port ? "COM1:" : "COM0:") : k == 19 ? "42" : "x") +
              std::string("\r\n");
-    std::ofstream(path, std::ios::binary) << sys;
+    Put(path, sys);
     Door.DropFilePath = dir;
     Door.DropFileType = 2;
     ASSERT_EQ(ReadDropFile(), "");

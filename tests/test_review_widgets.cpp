@@ -1,25 +1,14 @@
 // Exact bytes of the dialog box's page redraw and of its AVATAR-scroll path,
 // and the chat's word wrap on the last row of a window in plain text.
-#include "fixture.h"
+#include "widget_fixture.h"
 
 namespace vantra::test {
 namespace {
 
 using namespace std::string_literals;
 
-std::vector<std::string> Numbered(int n) {
-  std::vector<std::string> items{""};
-  for (int i = 1; i <= n; ++i) items.push_back("Item #" + std::to_string(i));
-  return items;
-}
-
-class ReviewDialogTest : public DoorTest {
+class ReviewDialogTest : public WaitingRemoteTest {
  protected:
-  void Start(int16_t mode) {
-    StartRemoteScreen(mode);
-    Door.TimeLeft = 60;
-    Door.MinuteMark = Door.LastActivity = ClockSecondsRounded();
-  }
   // Local keys handed over one at a time; sent[i] is what key i caused.
   int16_t Run(std::vector<std::string> keys, int items = 50, int16_t top = 9, int16_t rows = 5) {
     keys_ = std::move(keys);

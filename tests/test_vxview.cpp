@@ -2,10 +2,10 @@
 // art files, the colour output, and the exit statuses.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "file_helpers.h"
 #include "fixture.h"
 
 namespace vantra::test {
@@ -17,13 +17,6 @@ struct Result {
   int status;
   std::string out, err;
 };
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
