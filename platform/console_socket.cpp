@@ -58,8 +58,9 @@ bool FillAddress(const std::string& path, sockaddr_un& addr) {
 }
 
 // True when a process listens on the socket file at `path`.
+// Never waits: a door whose queue of connections is full (EAGAIN) is alive.
 bool SomeoneListens(const sockaddr_un& addr) {
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   bool listening =
       ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 || errno == EAGAIN;
@@ -190,11 +191,13 @@ void ConsoleSocket::Accept(int64_t now_ms) {
 }
 
 bool ConsoleSocket::Read(Peer& peer) {
-  for (;;) {
+  size_t taken = 0;
+  while (taken < kReadBudget && peer.reader.Pending() < kReadBudget) {
     char buffer[4096];
     ssize_t n = ::recv(peer.fd, buffer, sizeof buffer, 0);
     if (n > 0) {
       peer.reader.Feed(std::string_view(buffer, size_t(n)));
+      taken += size_t(n);
       if (size_t(n) < sizeof buffer) return true;
       continue;
     }
@@ -202,6 +205,7 @@ bool ConsoleSocket::Read(Peer& peer) {
     if (n < 0 && errno == EAGAIN) return true;
     return false;  // end of stream or error
   }
+  return true;  // the rest is read at the next pump
 }
 
 bool ConsoleSocket::Flush(Peer& peer) {

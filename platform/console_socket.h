@@ -35,6 +35,11 @@ class ConsoleSocket {
   static constexpr size_t kWaitingMax = 4;
   static constexpr int64_t kHelloTimeoutMs = 2000;
   static constexpr int64_t kFrameMs = 30;
+  // A peer is read at most this much per pump, and not at all while this
+  // much of what it sent waits to be taken apart: a sysop's keys are a few
+  // bytes each, and nobody can make the door buffer without end or keep it
+  // reading.
+  static constexpr size_t kReadBudget = 16384;
 
   ConsoleSocket() = default;
   ConsoleSocket(const ConsoleSocket&) = delete;

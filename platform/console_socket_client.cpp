@@ -66,9 +66,11 @@ bool SendNow(int fd, std::string bytes) {
   return bytes.empty();
 }
 
-// Reads what waits on fd into the reader; false at the end of the stream.
+// Reads what waits on fd into the reader, a bounded amount per call (the
+// rest is read next time round); false at the end of the stream.
 bool ReadSome(int fd, FrameReader& reader) {
-  for (;;) {
+  constexpr size_t kReadBudget = 65536;
+  while (reader.Pending() < kReadBudget) {
     char buffer[8192];
     ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
     if (n > 0) {
@@ -80,6 +82,7 @@ bool ReadSome(int fd, FrameReader& reader) {
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
     return false;
   }
+  return true;
 }
 
 // The first whole frame within timeout_ms; false with `error` otherwise.
@@ -174,7 +177,9 @@ int ConnectToNode(const std::string& dir, int node, std::string& error) {
   }
   addr.sun_family = AF_UNIX;
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Non-blocking: a door that takes no connections (its queue is full)
+  // is reported busy instead of holding vxsysop.
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     error = std::string("socket: ") + std::strerror(errno);
     return -1;
@@ -182,6 +187,10 @@ int ConnectToNode(const std::string& dir, int node, std::string& error) {
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
     int e = errno;
     ::close(fd);
+    if (e == EAGAIN) {
+      error = "node " + std::to_string(node) + " does not answer: it takes no connections now";
+      return -1;
+    }
     error = "node " + std::to_string(node) + " is not running" +
             (e == ENOENT || e == ECONNREFUSED ? "" : " (" + std::string(std::strerror(e)) + ")");
     return -1;

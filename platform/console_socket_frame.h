@@ -58,6 +58,8 @@ class FrameReader {
   // once the stream broke the rules.
   Result Next(Frame& frame);
   const std::string& Error() const { return error_; }
+  // Bytes fed and not yet cut into frames.
+  size_t Pending() const { return buffer_.size(); }
 
  private:
   std::string buffer_;
