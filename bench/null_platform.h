@@ -1,46 +1,11 @@
-// A machine that does nothing: the interpreter's figures are about the
-// interpreter and nothing else. The clock stands still, there is no line,
-// no key, no sound and no console.
+// The interpreter benchmarks run on the do-nothing machine, so that their
+// figures are about the interpreter and nothing else.
 #pragma once
 
-#include <cstdlib>
-
-#include "platform/platform.h"
+#include "platform/null_platform.h"
 
 namespace vantra::bench {
 
-class NullPlatform : public Platform {
- public:
-  void GetTime(int16_t& h, int16_t& m, int16_t& s, int16_t& hs) override {
-    h = 12;
-    m = s = hs = 0;
-  }
-  std::string ReadLocalKey() override { return ""; }
-  bool LocalKeyWaiting() override { return false; }
-  uint8_t ReadPort(uint16_t) override { return toggle_ ^= 1; }
-  void Tone(int, double) override {}
-  int16_t ComOpen(int16_t, int16_t&, int16_t, int16_t, int32_t, int16_t, int16_t) override {
-    return -1;
-  }
-  void ComClose() override {}
-  int16_t ComCharsWaiting() override { return 0; }
-  int16_t ComReadChar() override { return 0; }
-  int16_t ComWriteChar(uint8_t) override { return 0; }
-  void ComWriteString(const std::string&) override {}
-  int16_t ComCarrierLost() override { return 0; }
-  void ComSetDTR(int16_t) override {}
-  void ComFlushInput() override {}
-  void RunShell() override {}
-  void IgnoreBreak() override {}
-  void SeedRandom(uint32_t) override {}
-  double Random() override { return 0.5; }
-  [[noreturn]] void EndProgram(int status) override { std::exit(status); }
-  void IdleWait(int) override {}
-  void ConsoleClear() override {}
-  void ConsolePrint(const std::string&) override {}
-
- private:
-  uint8_t toggle_ = 0;
-};
+using NullPlatform = vantra::NullPlatform;
 
 }  // namespace vantra::bench

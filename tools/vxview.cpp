@@ -8,7 +8,6 @@
 // ^Z and any SAUCE record after it are drawn like everything else.
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/null_platform.h"
 #include "platform/platform.h"
 #include "platform/video.h"
 #include "session/door_state.h"
@@ -36,9 +36,10 @@ constexpr const char* kUsage =
     "             two-digit upper-case hex separated by single spaces\n"
     "Exit status: 0 all shown, 1 a file could not be read, 2 bad arguments.\n";
 
-// The machine for a viewer: no keyboard, no line, a silent speaker and the
-// system clock. Video memory is the shared buffer of video.h.
-class ViewerPlatform : public vantra::Platform {
+// The machine for a viewer: no keyboard, no line and a silent speaker
+// (the null platform), with the system clock, and a console that is video
+// memory (the shared buffer of video.h) and messages on stderr.
+class ViewerPlatform : public vantra::NullPlatform {
  public:
   void GetTime(int16_t& hours, int16_t& minutes, int16_t& seconds, int16_t& hundredths) override {
     using namespace std::chrono;
@@ -51,32 +52,8 @@ class ViewerPlatform : public vantra::Platform {
     seconds = int16_t(local ? local->tm_sec : 0);
     hundredths = int16_t(centis);
   }
-  std::string ReadLocalKey() override { return ""; }
-  bool LocalKeyWaiting() override { return false; }
-  uint8_t ReadPort(uint16_t) override { return port_ ^= 1; }
-  void Tone(int, double) override {}
-  int16_t ComOpen(int16_t, int16_t&, int16_t, int16_t, int32_t, int16_t, int16_t) override {
-    return -1;
-  }
-  void ComClose() override {}
-  int16_t ComCharsWaiting() override { return 0; }
-  int16_t ComReadChar() override { return 0; }
-  int16_t ComWriteChar(uint8_t) override { return 0; }
-  void ComWriteString(const std::string&) override {}
-  int16_t ComCarrierLost() override { return 0; }
-  void ComSetDTR(int16_t) override {}
-  void ComFlushInput() override {}
-  void RunShell() override {}
-  void IgnoreBreak() override {}
-  void SeedRandom(uint32_t) override {}
-  double Random() override { return 0; }
-  [[noreturn]] void EndProgram(int status) override { std::exit(status); }
-  void IdleWait(int) override {}
   void ConsoleClear() override { vantra::ResetVideo(); }
   void ConsolePrint(const std::string& line) override { std::cerr << line << '\n'; }
-
- private:
-  uint8_t port_ = 0;
 };
 
 // PC colour (0..7) to the ANSI colour number: red and blue swap places.
