@@ -177,6 +177,8 @@ uint8_t PosixPlatform::ReadPort(uint16_t) {
 
 void PosixPlatform::Tone(int freq_hz, double milliseconds) {
   if (HangupSignalled()) return;  // the session is ending: no more music
+  // The caller gets what came before the tone before it sounds.
+  if (kit_) kit_->FlushOutput();
   PresentNow(true);
   speaker_.Tone(freq_hz, milliseconds);
 }
@@ -253,6 +255,8 @@ void PosixPlatform::EndProgram(int status) {
 // --- Idle wait and the console.
 
 void PosixPlatform::IdleWait(int max_ms) {
+  // Nothing the door wrote waits in the kit while the door waits.
+  if (kit_) kit_->FlushOutput();
   PresentNow(true);
   if (HangupRequested()) return;
   // Bytes already taken from the line end the wait at once; what the line,
