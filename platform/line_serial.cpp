@@ -66,15 +66,20 @@ class SerialLine : public StreamLine {
     if (params_.flow & 1) t.c_iflag |= IXON | IXOFF;
     t.c_oflag &= ~OPOST;
     t.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN | TOSTOP);
-    t.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | HUPCL | CRTSCTS);
-    switch (params_.data_bits) {
-      case 5: t.c_cflag |= CS5; break;
-      case 6: t.c_cflag |= CS6; break;
-      case 7: t.c_cflag |= CS7; break;
-      default: t.c_cflag |= CS8; break;
+    t.c_cflag &= ~(HUPCL | CRTSCTS);
+    // Baud 0: the BBS set the line up (speed and character format) and it
+    // stays as it is.
+    if (params_.baud != 0) {
+      t.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD);
+      switch (params_.data_bits) {
+        case 5: t.c_cflag |= CS5; break;
+        case 6: t.c_cflag |= CS6; break;
+        case 7: t.c_cflag |= CS7; break;
+        default: t.c_cflag |= CS8; break;
+      }
+      if (params_.parity == 1) t.c_cflag |= PARENB | PARODD;
+      if (params_.parity == 2) t.c_cflag |= PARENB;
     }
-    if (params_.parity == 1) t.c_cflag |= PARENB | PARODD;
-    if (params_.parity == 2) t.c_cflag |= PARENB;
     if (params_.flow & 2) t.c_cflag |= CRTSCTS;
     t.c_cflag |= CREAD | CLOCAL;
     t.c_cc[VMIN] = 1;

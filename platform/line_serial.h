@@ -13,7 +13,8 @@ namespace vantra {
 struct SerialParams {
   int16_t data_bits = 8;  // 5 to 8; anything else is 8
   int16_t parity = 0;     // 0 none, 1 odd, 2 even
-  int32_t baud = 0;       // 0 or a rate the port has no setting for: left alone
+  int32_t baud = 0;       // a rate the port has no setting for: speed left alone;
+                          // 0: speed, data bits, parity and stop bits left alone
   int16_t flow = 0;       // bit 0 XON/XOFF, bit 1 RTS/CTS
 };
 

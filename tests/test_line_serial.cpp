@@ -201,5 +201,35 @@ TEST_F(SerialLineTest, HandedOverTerminalIsPutBackAndLeftOpen) {
   close(fd);
 }
 
+// Baud 0 means the BBS set the line up: speed and character format stay;
+// a rate given sets both (8 data bits, no parity, one stop bit here).
+TEST_F(SerialLineTest, BaudZeroLeavesSpeedAndFormatAlone) {
+  struct Case {
+    int32_t baud;
+    bool two_stop_bits_after;
+    speed_t speed_after;
+  };
+  for (const Case& c : {Case{0, true, B2400}, Case{9600, false, B9600}}) {
+    int observer = open(slave_path_.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(observer, 0);
+    termios t{};
+    ASSERT_EQ(tcgetattr(observer, &t), 0);
+    t.c_cflag |= CSTOPB;
+    cfsetispeed(&t, B2400);
+    cfsetospeed(&t, B2400);
+    ASSERT_EQ(tcsetattr(observer, TCSANOW, &t), 0);
+    std::string error;
+    auto kit = OpenLine(1, 8, 0, c.baud, 3, error);
+    ASSERT_TRUE(kit) << error;
+    termios during{};
+    tcgetattr(observer, &during);
+    EXPECT_EQ((during.c_cflag & CSTOPB) != 0, c.two_stop_bits_after) << c.baud;
+    EXPECT_EQ(cfgetospeed(&during), c.speed_after) << c.baud;
+    EXPECT_EQ(during.c_cflag & CSIZE, tcflag_t(CS8)) << c.baud;
+    kit->Close();
+    close(observer);
+  }
+}
+
 }  // namespace
 }  // namespace vantra::test
