@@ -24,7 +24,10 @@ int g_out_fd = -1;
 constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l";
 constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
-void WriteAllRaw(int fd, const char* p, size_t n) {
+// All n bytes to fd, through interruptions and a full non-blocking
+// terminal; false when the terminal has gone (EIO). Only calls that are
+// safe in a signal handler.
+bool WriteAllRaw(int fd, const char* p, size_t n) {
   while (n > 0) {
     ssize_t w = ::write(fd, p, n);
     if (w < 0) {
@@ -34,11 +37,12 @@ void WriteAllRaw(int fd, const char* p, size_t n) {
         ::poll(&pfd, 1, 100);
         continue;
       }
-      return;
+      return false;
     }
     p += w;
     n -= size_t(w);
   }
+  return true;
 }
 
 bool EnterRaw(int in_fd, int out_fd) {
@@ -136,23 +140,7 @@ void TtyConsole::Resume() {
 bool TtyConsole::Write(std::string_view bytes) {
   if (!open_) return false;
   if (suspended_) return true;  // the shell has the screen; nothing is lost
-  const char* p = bytes.data();
-  size_t n = bytes.size();
-  while (n > 0) {
-    ssize_t w = ::write(out_fd_, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        struct pollfd pfd = {out_fd_, POLLOUT, 0};
-        ::poll(&pfd, 1, 100);
-        continue;
-      }
-      return false;  // EIO: the terminal has gone
-    }
-    p += w;
-    n -= size_t(w);
-  }
-  return true;
+  return WriteAllRaw(out_fd_, bytes.data(), bytes.size());
 }
 
 void TtyConsole::Size(int& rows, int& columns) const {
