@@ -3,6 +3,7 @@
 // door knows and a drop-file name built from the path it names.
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "fuzz_support.h"
@@ -15,8 +16,15 @@ namespace {
 std::string Dir() {
   static std::string dir = [] {
     char pattern[] = "/tmp/vantra-fuzz-cfg-XXXXXX";
+    static char made[sizeof pattern];  // outlives the string at exit
     char* d = mkdtemp(pattern);
-    return d ? std::string(d) + "/" : std::string("/tmp/");
+    if (!d) std::abort();
+    std::memcpy(made, pattern, sizeof pattern);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(made, ec);
+    });
+    return std::string(d) + "/";
   }();
   return dir;
 }

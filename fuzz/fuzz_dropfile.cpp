@@ -6,6 +6,7 @@
 // and every line the door does not write back must come back unchanged.
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -19,8 +20,15 @@ namespace {
 std::string Dir() {
   static std::string dir = [] {
     char pattern[] = "/tmp/vantra-fuzz-drop-XXXXXX";
+    static char made[sizeof pattern];  // outlives the string at exit
     char* d = mkdtemp(pattern);
-    return d ? std::string(d) + "/" : std::string("/tmp/");
+    if (!d) std::abort();
+    std::memcpy(made, pattern, sizeof pattern);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(made, ec);
+    });
+    return std::string(d) + "/";
   }();
   return dir;
 }
