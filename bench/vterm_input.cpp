@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "terminal/cp437.h"
+#include "terminal/driver.h"
 
 namespace vantra::bench {
 
@@ -35,18 +36,6 @@ std::string AttrSgr(int attr) {
   return s;
 }
 
-int AvatarArgs(int command) {
-  switch (command) {
-    case 1: return 1;
-    case 8: return 2;
-    case 10:
-    case 11: return 5;
-    case 12: return 3;
-    case 13: return 4;
-    case 25: return 1;  // the length; the pattern and count follow
-    default: return 0;
-  }
-}
 
 }  // namespace
 
@@ -97,7 +86,7 @@ std::string ToVtermInput(const std::string& in) {
         insert = false;
       }
       std::size_t a = i + 2;  // first argument
-      i = a + std::size_t(AvatarArgs(command)) - 1;
+      i = a + std::size_t(AvatarArgumentCount(command)) - 1;
       switch (command) {
         case 1: out += AttrSgr(at(a) & 0x7F); break;
         case 2: out += "\x1b[5m"; break;

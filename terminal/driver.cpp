@@ -380,18 +380,6 @@ void MusicByte(uint8_t byte) {
 
 // ------------------------------------------------------------------ AVATAR
 
-int ArgumentCount(int command) {
-  switch (command) {
-    case 1: return 1;
-    case 8: return 2;
-    case 10:
-    case 11: return 5;
-    case 12: return 3;
-    case 13: return 4;
-    case 25: return 1;
-    default: return 0;
-  }
-}
 
 // After every ^V command and ^Y: insert mode ends, except for the two
 // commands that start something (^V^I insert, ^V^Y pattern).
@@ -479,7 +467,7 @@ void CommandByte(uint8_t byte) {
     return;
   }
   d.AvatarCommand = byte;
-  d.ArgsExpected = int16_t(ArgumentCount(byte));
+  d.ArgsExpected = int16_t(AvatarArgumentCount(byte));
   if (d.ArgsExpected == 0) {
     RunCommand();
     EndCommand();
@@ -671,6 +659,19 @@ void SendCursorReport() {
 
 uint8_t LocalScreenChar(int16_t row, int16_t col) {
   return CellChar(row, col);
+}
+
+int AvatarArgumentCount(int command) {
+  switch (command) {
+    case 1: return 1;
+    case 8: return 2;
+    case 10:
+    case 11: return 5;
+    case 12: return 3;
+    case 13: return 4;
+    case 25: return 1;  // the length; the pattern and its count follow
+    default: return 0;
+  }
 }
 
 }  // namespace vantra

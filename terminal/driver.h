@@ -27,4 +27,8 @@ void SendCursorReport();
 // the chat's word wrap reads the screen back with it.
 uint8_t LocalScreenChar(int16_t row, int16_t col);
 
+// Argument bytes that follow the AVATAR command byte after ^V (0 for the
+// commands without arguments and for bytes that are no command).
+int AvatarArgumentCount(int command);
+
 }  // namespace vantra
