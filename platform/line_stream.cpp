@@ -122,8 +122,18 @@ void StreamLine::FlushInput() {
   }
 }
 
+void StreamLine::NoteQuiet() { quiet_poll_us_ = NowUs(); }
+
 int16_t StreamLine::CarrierLost() {
-  quiet_carrier_look_us_ = !lost_ && Pump() ? NowUs() : kNever;
+  // Right after the idle wait's poll found the line quiet, that poll is
+  // this look: the round costs one system call, not two.
+  const int64_t polled = quiet_poll_us_;
+  quiet_poll_us_ = kNever;
+  if (!lost_ && polled != kNever && NowUs() - polled < kFreshUs) {
+    quiet_carrier_look_us_ = polled;
+  } else {
+    quiet_carrier_look_us_ = !lost_ && Pump() ? NowUs() : kNever;
+  }
   if (!lost_ && !LineCarrier()) MarkLost();
   return lost_ ? -1 : 0;
 }

@@ -36,6 +36,7 @@ class StreamLine : public LineKit {
   void FlushInput() override;
   int PollFd() const override { return lost_ ? -1 : in_fd_; }
   int16_t Buffered() override;
+  void NoteQuiet() override;
 
  protected:
   StreamLine(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
@@ -84,6 +85,8 @@ class StreamLine : public LineKit {
   static constexpr int64_t kFreshUs = 1000;
   static constexpr int64_t kNever = INT64_MIN / 2;
   int64_t quiet_carrier_look_us_ = kNever;
+  // When the idle wait last found the descriptor quiet (NoteQuiet).
+  int64_t quiet_poll_us_ = kNever;
 };
 
 // Milliseconds of a monotonic clock.

@@ -89,6 +89,10 @@ void PosixPlatform::GetTime(int16_t& hours, int16_t& minutes, int16_t& seconds,
 
 void PosixPlatform::PumpKeyboard() {
   if (!console_.IsOpen()) return;
+  if (MonotonicMs() - keyboard_quiet_ms_ < 1) {
+    keys_.Tick(MonotonicMs());
+    return;
+  }
   for (;;) {
     struct pollfd pfd = {console_.InFd(), POLLIN, 0};
     int ready = ::poll(&pfd, 1, 0);
@@ -278,7 +282,12 @@ void PosixPlatform::IdleWait(int max_ms) {
   if (line_fd >= 0) fds.push_back({line_fd, POLLIN, 0});
   socket_.AddPollFds(fds);
   // A signal (hang-up, window size) ends the wait early; that is wanted.
-  ::poll(fds.data(), fds.size(), int(timeout));
+  int ready = ::poll(fds.data(), fds.size(), int(timeout));
+  // The poll just looked at the keyboard: when it was quiet, the next
+  // round's look at it is answered from here, one system call less.
+  bool keyboard_quiet = console_.IsOpen() && ready >= 0 && fds[0].revents == 0;
+  if (keyboard_quiet) keyboard_quiet_ms_ = MonotonicMs();
+  if (line_fd >= 0 && ready >= 0 && fds[console_.IsOpen() ? 1 : 0].revents == 0) kit_->NoteQuiet();
   PumpKeyboard();
   PumpSocket();
 }

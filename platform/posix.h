@@ -107,6 +107,9 @@ class PosixPlatform : public Platform {
   bool shut_down_ = false;
   // What the console shows: video memory generation and cursor.
   int64_t last_present_ms_ = -1000;
+  // When the idle wait's poll last found the keyboard quiet: a look at it
+  // within the next millisecond would only repeat that answer.
+  int64_t keyboard_quiet_ms_ = -1000;
   uint32_t shown_generation_ = 0;
   int shown_row_ = 0, shown_col_ = 0;
   bool shown_visible_ = false;
