@@ -9,6 +9,7 @@ namespace vantra {
 
 namespace {
 constexpr int64_t kDay = 8640000;  // hundredths in a day
+constexpr int64_t kMaxIdleStepMs = 50;
 }
 
 ScriptedPlatform::ScriptedPlatform() { Reset(); }
@@ -238,7 +239,10 @@ void ScriptedPlatform::IdleWait(int max_ms) {
   // clock move.
   if (open_ && !caller_bytes_.empty()) return;
   bool queued = !local_keys_.empty();
-  int64_t step = std::max<int64_t>(1, (int64_t(max_ms) + 9) / 10);
+  // An idle wait may always end early; the script's clock moves in steps of
+  // at most kMaxIdleStepMs, so a door that waits long between rounds is
+  // still seen round by round.
+  int64_t step = std::max<int64_t>(1, (std::min<int64_t>(max_ms, kMaxIdleStepMs) + 9) / 10);
   for (const Timed& t : timed_) step = std::min(step, std::max<int64_t>(1, t.due - elapsed_));
   if (queued) last_delivery_ = elapsed_;
   if (!queued && timed_.empty() && at_waits_.empty() &&

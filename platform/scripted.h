@@ -8,8 +8,8 @@
 // ProgramEnded, which the test catches after ExitDoor has done its work.
 //
 // Time passes only when the test says so or when the library waits idle:
-// each IdleWait advances the clock by its max_ms (capped by the next
-// scheduled event); bytes from the caller wake it at once without time
+// each IdleWait advances the clock by its max_ms, at most 50 ms (capped by
+// the next scheduled event); bytes from the caller wake it at once without time
 // passing, a queued local key does not. When nothing is queued and more idle time than the idle
 // budget has passed since the last delivery, IdleWait throws ScriptStalled,
 // so a door that waits for input the script never gives fails the test with

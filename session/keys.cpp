@@ -32,7 +32,7 @@ std::string GetKey(int16_t& source) {
       Door.LastActivity = ClockSecondsRounded();
       return key;
     }
-    platform.IdleWait(50);
+    platform.IdleWait(kKeyWaitMs);
   }
 }
 

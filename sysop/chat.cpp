@@ -24,6 +24,7 @@
 #include "platform/platform.h"
 #include "session/door_state.h"
 #include "session/exit.h"
+#include "session/keys.h"
 #include "session/serial.h"
 #include "session/text.h"
 #include "sysop/sysop_keys.h"
@@ -257,7 +258,7 @@ void SysopChat() {
         ExitDoorAndEnd();
       }
       if (ComCharsWaiting() == 0) {
-        if (!pressed) CurrentPlatform().IdleWait(50);
+        if (!pressed) CurrentPlatform().IdleWait(kKeyWaitMs);
         continue;
       }
       key = std::string(1, char(ComReadChar()));
