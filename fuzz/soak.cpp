@@ -27,6 +27,7 @@
 #include <string>
 
 #include "demo/demo.h"
+#include "session/keys.h"
 #include "vantra/testing.h"
 
 using namespace vantra;
@@ -78,7 +79,7 @@ class SoakPlatform : public ScriptedPlatform {
     sent += TakeSent().size();
     const int64_t now = Elapsed();
     if (now >= next_sample_) Sample(now);
-    if (max_ms == 50 && CallerBytesQueued() == 0 && LocalKeysQueued() == 0) Act(now);
+    if (max_ms == kKeyWaitMs && CallerBytesQueued() == 0 && LocalKeysQueued() == 0) Act(now);
     ScriptedPlatform::IdleWait(max_ms);
   }
 
