@@ -3,7 +3,7 @@
 # would, then checks the installed copy: the example door in examples/door
 # is configured against it with find_package(vantra), built and its tests
 # run; a program built with pkg-config links; vxdemo finds its art where it
-# was installed; the manual pages render. Exits non-zero on any failure.
+# was installed; the manual pages (vxdemo, vxview, vxsysop) render. Exits non-zero on any failure.
 #
 #   scripts/install_check.sh [work-dir]   (default: a fresh temporary dir,
 #                                          removed afterwards)
@@ -30,7 +30,7 @@ step() { echo "== $*"; }
 step "build and install into $prefix"
 cmake -S "$root" -B "$work/build" -DVANTRA_TESTS=OFF \
   -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
-cmake --build "$work/build" -j"$jobs" --target vantra vxdemo vxview >/dev/null
+cmake --build "$work/build" -j"$jobs" --target vantra vxdemo vxview vxsysop >/dev/null
 cmake --install "$work/build" >/dev/null
 
 step "installed files"
@@ -38,8 +38,8 @@ for f in lib/libvantra.a include/vantra/vantra/vantra.h include/vantra/vantra/te
          include/vantra/platform/scripted.h include/vantra/platform/posix.h \
          lib/cmake/vantra/vantraConfig.cmake lib/cmake/vantra/vantraConfigVersion.cmake \
          lib/cmake/vantra/vantraTargets.cmake lib/pkgconfig/vantra.pc \
-         bin/vxdemo bin/vxview share/vantra/GENINFO.ANS share/vantra/GENINFO.AVT \
-         share/man/man1/vxdemo.1 share/man/man1/vxview.1 \
+         bin/vxdemo bin/vxview bin/vxsysop share/vantra/GENINFO.ANS share/vantra/GENINFO.AVT \
+         share/man/man1/vxdemo.1 share/man/man1/vxview.1 share/man/man1/vxsysop.1 \
          share/doc/vantra/reference.md share/doc/vantra/bbs-setup.md; do
   [ -e "$prefix/$f" ] || fail "missing $f"
 done
@@ -118,7 +118,7 @@ for w in $art_words; do
 done
 
 step "manual pages"
-for page in vxdemo vxview; do
+for page in vxdemo vxview vxsysop; do
   out=$(MANWIDTH=80 man -P cat -M "$prefix/share/man" "$page" 2>&1) ||
     fail "man $page failed: $out"
   grep -q "^NAME" <<<"$out" || fail "man $page did not render: $out"
