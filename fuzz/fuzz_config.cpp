@@ -12,27 +12,9 @@
 
 using namespace vantra;
 
-namespace {
-std::string Dir() {
-  static std::string dir = [] {
-    char pattern[] = "/tmp/vantra-fuzz-cfg-XXXXXX";
-    static char made[sizeof pattern];  // outlives the string at exit
-    char* d = mkdtemp(pattern);
-    if (!d) std::abort();
-    std::memcpy(made, pattern, sizeof pattern);
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(made, ec);
-    });
-    return std::string(d) + "/";
-  }();
-  return dir;
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FreshSession();
-  const std::string name = Dir() + "door.cfg";
+  const std::string name = fuzz::TempFolder("cfg") + "door.cfg";
   std::ofstream(name, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), std::streamsize(size));
   int16_t file = OpenInputFile(name);

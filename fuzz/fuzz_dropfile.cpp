@@ -17,21 +17,6 @@ using namespace vantra;
 
 namespace {
 
-std::string Dir() {
-  static std::string dir = [] {
-    char pattern[] = "/tmp/vantra-fuzz-drop-XXXXXX";
-    static char made[sizeof pattern];  // outlives the string at exit
-    char* d = mkdtemp(pattern);
-    if (!d) std::abort();
-    std::memcpy(made, pattern, sizeof pattern);
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(made, ec);
-    });
-    return std::string(d) + "/";
-  }();
-  return dir;
-}
 
 // The lines each text type writes back.
 std::set<size_t> OwnedLines(int type) {
@@ -59,7 +44,7 @@ Fields Now() {
 
 void StartSession(int type) {
   ResetDoorState();
-  Door.DropFilePath = Dir();
+  Door.DropFilePath = fuzz::TempFolder("drop");
   Door.DropFileType = int16_t(type);
   Door.NodeNumber = 1;
 }
@@ -75,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string disk = DropFileName();
   for (const char* old : {"DORINFO1.DEF", "DOOR.SYS", "CALLINFO.BBS", "CHAIN.TXT", "PCBOARD.SYS",
                           "DOOR32.SYS"})
-    unlink((Dir() + old).c_str());
+    unlink((fuzz::TempFolder("drop") + old).c_str());
   std::ofstream(disk, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
 
   if (!ReadDropFile().empty()) return 0;  // refused with a message: fine

@@ -3,9 +3,12 @@
 // breaks (libFuzzer then keeps the input as a crash).
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,22 @@ namespace vantra::fuzz {
 inline ScriptedPlatform& Machine() {
   static ScriptedPlatform* machine = new ScriptedPlatform;
   return *machine;
+}
+
+// A folder of this process for the target's files ("/tmp/vantra-fuzz-
+// <tag>-XXXXXX/"), made once and removed at exit. One tag per target.
+inline std::string TempFolder(const char* tag) {
+  static std::string dir = [tag] {
+    static char made[64];  // outlives the string at exit
+    std::snprintf(made, sizeof made, "/tmp/vantra-fuzz-%s-XXXXXX", tag);
+    if (!mkdtemp(made)) std::abort();
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(made, ec);
+    });
+    return std::string(made) + "/";
+  }();
+  return dir;
 }
 
 // Everything back to a blank machine and empty session records.
