@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "console_socket_fixture.h"
 #include "platform/console_socket.h"
 #include "platform/console_socket_frame.h"
 #include "platform/video.h"
@@ -66,19 +67,8 @@ struct Client {
   }
 };
 
-class ConsoleSocketTest : public ::testing::Test {
+class ConsoleSocketTest : public ConsoleSocketFolderTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vxcons-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    dir_ = root_ + "/c";
-    ResetVideo();
-  }
-  void TearDown() override {
-    door_.Close("test over");
-    std::system(("rm -rf '" + root_ + "'").c_str());
-  }
   void Open(int node = 3) { ASSERT_EQ(door_.Open(dir_, node), ""); }
   // Pumps the door a few times with the clock at now_.
   void Pump(int rounds = 3) {
@@ -98,8 +88,6 @@ class ConsoleSocketTest : public ::testing::Test {
     ASSERT_TRUE(door_.Attached());
   }
 
-  std::string root_, dir_;
-  ConsoleSocket door_;
   int64_t now_ = 10000;
 };
 

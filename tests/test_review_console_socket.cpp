@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "console_socket_fixture.h"
 #include "platform/console_socket.h"
 #include "platform/console_socket_client.h"
 #include "platform/console_socket_frame.h"
@@ -56,22 +57,7 @@ bool InTime(Body body) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-class ReviewConsoleSocketTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vxrcons-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    dir_ = root_ + "/c";
-    ResetVideo();
-  }
-  void TearDown() override {
-    door_.Close("test over");
-    std::system(("rm -rf '" + root_ + "'").c_str());
-  }
-  std::string root_, dir_;
-  ConsoleSocket door_;
-};
+using ReviewConsoleSocketTest = ConsoleSocketFolderTest;
 
 TEST_F(ReviewConsoleSocketTest, AFloodOfKeysIsTakenInBoundedBites) {
   ASSERT_EQ(door_.Open(dir_, 2), "");
