@@ -54,7 +54,7 @@ std::vector<std::string> MenuItems() {
 [[noreturn]] void LeaveDemo() {
   ExitDoor();
   CurrentPlatform().ConsoleClear();
-  CurrentPlatform().EndProgram(0);
+  CurrentPlatform().EndProgram(kExitNormal);
   std::abort();  // the compiler does not see the virtual call's [[noreturn]]
 }
 
@@ -67,7 +67,7 @@ void RunDemo() {
     CurrentPlatform().ConsolePrint(
         "Sorry!  This DEMO requires ANSI or AVATAR to run!  Change the appropriate");
     CurrentPlatform().ConsolePrint("setting in the DOOR INFO file!");
-    ExitDoorAndEnd(0);
+    ExitDoorAndEnd(kExitNormal);
   }
   // Hundredths since midnight: two runs in the same second still differ.
   CurrentPlatform().SeedRandom(uint32_t(std::lround(double(ClockSeconds()) * 100.0)));

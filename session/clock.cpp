@@ -55,14 +55,14 @@ void MinuteTick() {
   if (idle < 0) idle += kDay;
   if (idle >= kIdleLimit) {
     CurrentPlatform().ConsoleClear();
-    ExitDoorAndEnd(0);
+    ExitDoorAndEnd(kExitIdle);
   }
 
   int32_t left = int32_t(Door.TimeLeft) - 1;
   Door.TimeLeft = int16_t(left < -32768 ? -32768 : left);
   if (Door.TimeLeft <= 0) {
     CurrentPlatform().ConsoleClear();
-    ExitDoorAndEnd(0);
+    ExitDoorAndEnd(kExitTimeUp);
   }
 
   ShowStatusLine();

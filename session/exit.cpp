@@ -20,7 +20,7 @@ void ExitDoor() {
   if (Door.ComPort != 0) ComClose();
 }
 
-void ExitDoorAndEnd(int status) {
+void ExitDoorAndEnd(ExitStatus status) {
   ExitDoor();
   CurrentPlatform().EndProgram(status);
   std::abort();  // a platform's EndProgram never returns

@@ -15,6 +15,7 @@
 #include "session/config.h"
 #include "session/door_state.h"
 #include "session/dropfile.h"
+#include "session/exit.h"
 #include "session/files.h"
 #include "session/serial.h"
 #include "session/text.h"
@@ -31,7 +32,7 @@ std::string command_line;
   Platform& p = CurrentPlatform();
   p.ConsoleClear();
   p.ConsolePrint(message);
-  p.EndProgram(1);
+  p.EndProgram(kExitStartupFailure);
   std::abort();  // a platform's EndProgram never returns
 }
 

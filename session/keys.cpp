@@ -21,7 +21,8 @@ std::string GetKey(int16_t& source) {
   for (;;) {
     std::string key = platform.ReadLocalKey();
     SysopKeyCheck(key);
-    if (platform.HangupRequested() || (Door.ComPort != 0 && ComCarrierLost())) ExitDoorAndEnd(0);
+    if (platform.HangupRequested() || (Door.ComPort != 0 && ComCarrierLost()))
+      ExitDoorAndEnd(kExitCarrierLost);
     int16_t from = -1;
     if (ComCharsWaiting()) {
       key = std::string(1, char(uint8_t(ComReadChar())));

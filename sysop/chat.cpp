@@ -255,7 +255,7 @@ void SysopChat() {
       // No key, or an extended key that is no sysop key: it is dropped.
       if (CurrentPlatform().HangupRequested() || (Door.ComPort != 0 && ComCarrierLost())) {
         CurrentPlatform().ConsoleClear();
-        ExitDoorAndEnd();
+        ExitDoorAndEnd(kExitCarrierLost);
       }
       if (ComCharsWaiting() == 0) {
         if (!pressed) CurrentPlatform().IdleWait(kKeyWaitMs);

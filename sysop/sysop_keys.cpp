@@ -47,7 +47,7 @@ void Chat() {
 [[noreturn]] void HangUp() {
   CurrentPlatform().ConsoleClear();
   if (Door.ComPort != 0) ComSetDTR(0);
-  ExitDoorAndEnd();
+  ExitDoorAndEnd(kExitSysopHangup);
 }
 
 void AddMinute() {
@@ -82,7 +82,7 @@ void SysopKeyCheck(std::string& key) {
   MinuteTick();
   if (key.size() != 2 || key[0] != '\0') return;
   switch (uint8_t(key[1])) {
-    case kF7: ExitDoorAndEnd();
+    case kF7: ExitDoorAndEnd(kExitNormal);
     case kF8: DosShell(); break;
     case kF10: Chat(); break;
     case kF9: HangUp();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "vantra/testing.h"
@@ -29,6 +30,16 @@ class DoorTest : public ::testing::Test {
  private:
   std::string temp_dir_;
 };
+
+// Runs `f`; the exit status when it ended the program, else -1.
+inline int EndStatus(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const ProgramEnded& end) {
+    return end.status;
+  }
+  return -1;
+}
 
 // Bytes written as a C++ string with embedded NULs: B("\x16\x01\x1e").
 inline std::string B(const char* s, size_t n) { return std::string(s, n); }

@@ -340,7 +340,7 @@ TEST_F(ChatTest, LostCarrierClearsTheLocalScreenAndEnds) {
     sp.QueueCallerBytes("hi");
     sp.SetCarrier(false);
   });
-  EXPECT_THROW(SysopChat(), ProgramEnded);
+  EXPECT_EQ(EndStatus([] { SysopChat(); }), kExitCarrierLost);
   EXPECT_EQ(sp.ConsoleClears(), 1);
   EXPECT_EQ(sp.ComCloses(), 1);
   EXPECT_EQ(sp.RowTrim(1), "");
@@ -412,7 +412,7 @@ TEST(ChatHangupTest, HangupRequestEndsTheChat) {
   Door.GraphicsMode = 1;
   Door.MinuteMark = Door.LastActivity = ClockSecondsRounded();
   hp.AtIdleWait(1, [&] { hp.hangup = true; });
-  EXPECT_THROW(SysopChat(), ProgramEnded);
+  EXPECT_EQ(EndStatus([] { SysopChat(); }), kExitCarrierLost);
   EXPECT_EQ(hp.ConsoleClears(), 1);
   InstallPlatform(nullptr);
 }

@@ -33,16 +33,17 @@ class ClockTest : public DoorTest {
     Door.MinuteMark = mark;
     Door.LastActivity = activity;
   }
-  // MinuteTick; true when it ended the program.
+  // MinuteTick; true when it ended the program (with status ended_).
   bool Tick() {
     try {
       MinuteTick();
     } catch (const ProgramEnded& end) {
-      EXPECT_EQ(end.status, 0);
+      ended_ = end.status;
       return true;
     }
     return false;
   }
+  int ended_ = -1;
   std::string Line19() {
     std::ifstream in(path_, std::ios::binary);
     std::string line;
@@ -136,6 +137,7 @@ TEST_F(ClockTest, TheIdleLimitIsOneHundredEightySeconds) {
     Session(30, int32_t(Round32(ClockSeconds())) - 100, c.activity);
     EXPECT_EQ(Tick(), c.ends) << c.h << ":" << c.m << ":" << c.s << "." << c.hs;
     if (c.ends) {
+      EXPECT_EQ(ended_, kExitIdle);
       EXPECT_EQ(sp.ConsoleClears(), 1);
       EXPECT_EQ(sp.ComCloses(), 1);
       EXPECT_EQ(Line19(), "30\r");  // the minute was not taken
@@ -155,6 +157,7 @@ TEST_F(ClockTest, TheLastMinuteEndsTheSessionWithZeroWrittenBack) {
   Session(1, int32_t(Hms(12, 0, 0)), int32_t(Hms(12, 0, 30)));
   sp.SetTime(12, 1, 1);
   EXPECT_TRUE(Tick());
+  EXPECT_EQ(ended_, kExitTimeUp);
   EXPECT_EQ(sp.ConsoleClears(), 1);
   EXPECT_EQ(Line19(), "0\r");
   EXPECT_EQ(sp.ComCloses(), 1);

@@ -51,10 +51,10 @@ TEST_F(ExitTest, RemoteSessionWritesBackThenClosesThePortAndEnds) {
   StartRemoteScreen();
   Door.TimeLeft = 12;
   try {
-    ExitDoorAndEnd(3);
+    ExitDoorAndEnd(kExitTimeUp);
     FAIL() << "the program did not end";
   } catch (const ProgramEnded& end) {
-    EXPECT_EQ(end.status, 3);
+    EXPECT_EQ(end.status, kExitTimeUp);
   }
   EXPECT_EQ(Slurp(path_), Dorinfo("COM1", "12"));
   EXPECT_EQ(sp.ComCloses(), 1);
@@ -67,7 +67,7 @@ TEST_F(ExitTest, AFailedWriteBackKeepsTheOldFileAndSaysSoOnce) {
   StartRemoteScreen();
   Door.TimeLeft = 5;
   SetFileFault(1, "No space left on device", true);
-  EXPECT_THROW(ExitDoorAndEnd(0), ProgramEnded);
+  EXPECT_THROW(ExitDoorAndEnd(kExitNormal), ProgramEnded);
   SetFileFault(0, "");
   EXPECT_EQ(Slurp(path_), original);
   ASSERT_EQ(sp.ConsoleLines().size(), 1u);

@@ -116,7 +116,7 @@ TEST_F(FaultTest, CarrierLostAtAnyWaitEndsTheDoorWithTheDropFileWrittenBack) {
     });
     int status = -1;
     ASSERT_NO_THROW(status = Run(walk)) << "wait " << n;
-    ASSERT_EQ(status, 0) << "wait " << n;
+    ASSERT_EQ(status, kExitCarrierLost) << "wait " << n;
     ASSERT_GE(minutes, 0) << "wait " << n << ": the carrier never dropped";
     const std::string drop = Slurp(TempDir() + "DORINFO1.DEF");
     ASSERT_EQ(LineOf(drop, 12), std::to_string(minutes)) << "wait " << n;

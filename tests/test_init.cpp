@@ -91,7 +91,7 @@ TEST_F(InitTest, CommandLinesAndStartUpMessages) {
       EXPECT_EQ(Door.DropFileType, c.local ? 0 : 2) << c.line;
       EXPECT_EQ(Door.BaudRate, c.local ? "LOCAL" : "38400") << c.line;
     } else {
-      EXPECT_EQ(status, 1) << c.line;
+      EXPECT_EQ(status, kExitStartupFailure) << c.line;
       EXPECT_EQ(sp.ConsoleClears(), 1) << c.line;
       EXPECT_EQ(sp.ConsoleLines(), std::vector<std::string>{c.message}) << c.line;
       EXPECT_TRUE(sp.ComOpens().empty()) << c.line;
@@ -211,7 +211,7 @@ TEST_F(InitTest, DropFileProblemsEndTheStart) {
     fs::create_directories("node1");
     Put("door.cfg", c.config);
     if (!c.file.empty()) Put(c.file, c.content);
-    EXPECT_EQ(Start("DOOR.CFG"), 1) << c.message;
+    EXPECT_EQ(Start("DOOR.CFG"), kExitStartupFailure) << c.message;
     EXPECT_EQ(sp.ConsoleClears(), 1) << c.message;
     EXPECT_EQ(sp.ConsoleLines(), std::vector<std::string>{c.message});
     EXPECT_TRUE(sp.ComOpens().empty()) << c.message;

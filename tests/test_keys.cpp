@@ -104,7 +104,7 @@ TEST_F(KeysTest, CarrierLossEndsTheSessionWithinOneRound) {
     GetKey(source);
     FAIL() << "GetKey returned";
   } catch (const ProgramEnded& end) {
-    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(end.status, kExitCarrierLost);
   }
   EXPECT_EQ(sp.IdleWaits(), 1);
   EXPECT_EQ(sp.ComCloses(), 1);

@@ -69,7 +69,7 @@ TEST(ReviewHangupTest, AHangupSignalEndsTheWaitThroughExitDoor) {
       GetKey(source);
       ADD_FAILURE() << "GetKey returned";
     } catch (const ProgramEnded& end) {
-      EXPECT_EQ(end.status, 0);
+      EXPECT_EQ(end.status, kExitCarrierLost);
     }
     EXPECT_EQ(hp.IdleWaits(), 2);
     EXPECT_EQ(hp.ComCloses(), with_port ? 1 : 0);

@@ -108,7 +108,7 @@ TEST_F(SysopKeysTest, F7EndsThroughExitDoorWithoutClearing) {
   StartRemoteScreen(1);
   SendText("still here");
   std::string key = Key('A');
-  EXPECT_THROW(SysopKeyCheck(key), ProgramEnded);
+  EXPECT_EQ(EndStatus([&] { SysopKeyCheck(key); }), kExitNormal);
   EXPECT_EQ(sp.ComCloses(), 1);  // ExitDoor closes the port
   EXPECT_TRUE(sp.DtrChanges().empty());
   EXPECT_EQ(sp.ConsoleClears(), 0);
@@ -129,7 +129,7 @@ TEST_F(SysopKeysTest, F9InALocalSessionClearsAndEndsWithoutTheKit) {
 TEST_F(SysopKeysTest, F9RemoteDropsDtrBeforeThePortCloses) {
   StartRemoteScreen(1);
   std::string key = Key('C');
-  EXPECT_THROW(SysopKeyCheck(key), ProgramEnded);
+  EXPECT_EQ(EndStatus([&] { SysopKeyCheck(key); }), kExitSysopHangup);
   // The scripted kit records DTR only while open, so the drop came first.
   ASSERT_EQ(sp.DtrChanges().size(), 1u);
   EXPECT_EQ(sp.DtrChanges()[0], 0);

@@ -28,7 +28,7 @@ expect_restored() {
 
 start_door 80 25
 kill -TERM "$door_pid"
-expect_restored 0
+expect_restored 2  # a hang-up signal ends as a lost caller
 
 start_door 80 25
 kill -SEGV "$door_pid"
@@ -43,5 +43,5 @@ sleep 0.5
 tm capture-pane -p -t door | grep -q 'F10-Chat' || fail "growing to 80x25 did not show the whole screen"
 tm capture-pane -p -t door | grep -q '80x25' && fail "the notice stayed after growing to 80x25"
 kill -HUP "$door_pid"
-expect_restored 0
+expect_restored 2
 echo "PASS: console_signals"

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     vantra::InitDoor();  // ends the program itself when it cannot start
     wall::RunWall({WALL_DATA_FILE, FindArt()});
     vantra::ExitDoor();  // the caller's time back into the drop file
-    platform.EndProgram(0);
+    platform.EndProgram(vantra::kExitNormal);
   } catch (const std::exception& e) {
     platform.Shutdown();  // the terminal back before the message
     std::fprintf(stderr, "wall: %s\n", e.what());
