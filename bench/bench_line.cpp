@@ -18,7 +18,7 @@
 #include "bench/loopback.h"
 #include "bench/syscall_count.h"
 #include "platform/platform.h"
-#include "platform/posix.h"
+#include "platform/system/posix.h"
 #include "platform/video.h"
 #include "session/door_state.h"
 #include "session/serial.h"

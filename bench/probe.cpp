@@ -20,16 +20,16 @@
 #include <string>
 
 #include "bench/loopback.h"
+#include "input/keys.h"
 #include "platform/platform.h"
-#include "platform/posix.h"
+#include "platform/system/posix.h"
 #include "platform/video.h"
 #include "session/clock.h"
 #include "session/door_state.h"
-#include "session/init.h"
-#include "session/keys.h"
 #include "session/serial.h"
 #include "terminal/driver.h"
 #include "terminal/file_display.h"
+#include "vantra/init.h"
 
 using namespace vantra;
 using vantra::bench::MonotonicNs;

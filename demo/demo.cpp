@@ -16,9 +16,9 @@
 #include "session/clock.h"
 #include "session/door_state.h"
 #include "session/exit.h"
-#include "session/init.h"
 #include "terminal/color.h"
 #include "terminal/cursor.h"
+#include "vantra/init.h"
 #include "widgets/dialog.h"
 #include "widgets/window.h"
 

@@ -9,15 +9,16 @@
 
 #include "demo/songs.h"
 #include "demo/style.h"
+#include "input/keys.h"
 #include "platform/platform.h"
 #include "session/door_state.h"
-#include "session/keys.h"
 #include "terminal/color.h"
 #include "terminal/cursor.h"
 #include "terminal/music.h"
 #include "terminal/output.h"
+#include "terminal/send_text.h"
 #include "widgets/dialog.h"
-#include "widgets/input.h"
+#include "widgets/input_field.h"
 #include "widgets/window.h"
 
 namespace vantra {

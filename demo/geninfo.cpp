@@ -4,9 +4,9 @@
 #include "demo/geninfo.h"
 
 #include "demo/style.h"
-#include "platform/files.h"
+#include "platform/system/file_system.h"
+#include "session/door_files.h"
 #include "session/door_state.h"
-#include "session/files.h"
 #include "terminal/file_display.h"
 
 #ifndef VXDEMO_ART_DIR

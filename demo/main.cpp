@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "demo/demo.h"
-#include "platform/posix.h"
-#include "session/init.h"
+#include "platform/system/posix.h"
+#include "vantra/init.h"
 
 int main(int argc, char** argv) {
   vantra::PosixPlatform platform;

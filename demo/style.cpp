@@ -3,7 +3,7 @@
 
 #include "terminal/color.h"
 #include "terminal/cursor.h"
-#include "widgets/input.h"
+#include "widgets/input_field.h"
 #include "widgets/window.h"
 
 namespace vantra {

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "demo/style.h"
-#include "session/keys.h"
+#include "input/keys.h"
 #include "terminal/color.h"
 #include "terminal/cursor.h"
+#include "terminal/screen_save.h"
+#include "terminal/video_rect.h"
 #include "widgets/dialog.h"
-#include "widgets/screen_save.h"
-#include "widgets/video_rect.h"
 #include "widgets/window.h"
 
 namespace vantra {

@@ -42,12 +42,13 @@ lib_flags=("${common[@]}" -fsanitize=fuzzer-no-link,address,undefined
 
 # The library and the demo door, minus the demo's main().
 sources=()
-for dir in platform session terminal widgets sysop demo; do
-  for f in "$root/$dir"/*.cpp; do
-    [ "$f" = "$root/demo/main.cpp" ] && continue
-    sources+=("$f")
-  done
-done
+# Every floor of the library (subfolders included) and the demo.
+while IFS= read -r f; do
+  [ "$f" = "$root/demo/main.cpp" ] && continue
+  sources+=("$f")
+done < <(for dir in platform session terminal input widgets vantra door demo; do
+  [ -d "$root/$dir" ] && find "$root/$dir" -name '*.cpp'
+done | sort)
 
 # Two builds of it: instrumented for the fuzzers, plain for the soak (whose
 # memory figures must be the door's own, not a sanitizer's).

@@ -2,7 +2,7 @@
 // rising times. Every key is one byte other than NUL, or NUL and a scan
 // code; nothing is held back once the escape timeout has passed; what is
 // held back between pieces stays small.
-#include "platform/keyboard_decoder.h"
+#include "platform/console/keyboard_decoder.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "fuzz_support.h"
-#include "platform/line_stream.h"
-#include "platform/line_telnet.h"
+#include "platform/line/line_stream.h"
+#include "platform/line/line_telnet.h"
 
 using namespace vantra;
 

@@ -27,7 +27,7 @@
 #include <string>
 
 #include "demo/demo.h"
-#include "session/keys.h"
+#include "input/keys.h"
 #include "vantra/testing.h"
 
 using namespace vantra;

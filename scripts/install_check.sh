@@ -35,7 +35,7 @@ cmake --install "$work/build" >/dev/null
 
 step "installed files"
 for f in lib/libvantra.a include/vantra/vantra/vantra.h include/vantra/vantra/testing.h \
-         include/vantra/platform/scripted.h include/vantra/platform/posix.h \
+         include/vantra/platform/scripted.h include/vantra/platform/system/posix.h \
          lib/cmake/vantra/vantraConfig.cmake lib/cmake/vantra/vantraConfigVersion.cmake \
          lib/cmake/vantra/vantraTargets.cmake lib/pkgconfig/vantra.pc \
          bin/vxdemo bin/vxview bin/vxsysop share/vantra/GENINFO.ANS share/vantra/GENINFO.AVT \

@@ -1,4 +1,4 @@
-// The DOS clock and the countdown of the caller's minutes.
+// The DOS clock.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,8 @@ float ClockSeconds();
 // ClockSeconds rounded to whole seconds (halves to even).
 int32_t ClockSecondsRounded();
 
-// Once-a-minute tick: idle limit, one minute off TimeLeft, end at 0,
-// status-line redraw. May end the program.
-void MinuteTick();
+// H * 3600 + M * 60 + S + hundredths / 100, single precision, without the
+// first-second rule of ClockSeconds: what the minute tick counts in.
+float TimeOfDay();
 
 }  // namespace vantra

@@ -14,8 +14,8 @@
 
 #include <vector>
 
+#include "session/door_files.h"
 #include "session/door_state.h"
-#include "session/files.h"
 #include "session/text.h"
 
 namespace vantra {

@@ -12,11 +12,11 @@
 // far as the last line the door writes back.
 #include "session/dropfile.h"
 
-#include "platform/files.h"
+#include "platform/system/file_system.h"
+#include "session/door_files.h"
 #include "session/door_state.h"
 #include "session/dropfile_pcboard.h"
 #include "session/dropfile_text.h"
-#include "session/files.h"
 #include "session/text.h"
 
 namespace vantra {

@@ -16,9 +16,9 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/files.h"
+#include "platform/system/file_system.h"
+#include "session/door_files.h"
 #include "session/door_state.h"
-#include "session/files.h"
 #include "session/text.h"
 
 namespace vantra {

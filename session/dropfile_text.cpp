@@ -10,7 +10,7 @@
 // where the bare numeric value would give 0 and silence a remote caller.
 #include "session/dropfile_text.h"
 
-#include "platform/line.h"
+#include "platform/line/line_open.h"
 #include "session/door_state.h"
 #include "session/text.h"
 

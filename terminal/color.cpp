@@ -31,14 +31,17 @@ void ChangeColor(int16_t foreground, int16_t background) {
   if (foreground == Door.LastForeground && background == Door.LastBackground) return;
   Door.LastForeground = foreground;
   Door.LastBackground = background;
+  // The codes hold no pipe code ("|" can only be the last byte of the
+  // AVATAR one, where SendText would show it as itself), so they go out
+  // raw: the same bytes, and colours stay below the pipe codes built on them.
   switch (Door.GraphicsMode) {
     case 1:
-      SendText("\x1b[" + std::string(foreground > 7 ? "1;" : "0;") +
-               DecimalText(AnsiForeground(foreground)) + ";" +
-               DecimalText(AnsiBackground(background)) + "m");
+      SendRaw("\x1b[" + std::string(foreground > 7 ? "1;" : "0;") +
+              DecimalText(AnsiForeground(foreground)) + ";" +
+              DecimalText(AnsiBackground(background)) + "m");
       break;
     case 2:
-      SendText(std::string{'\x16', '\x01', char((background * 16 + foreground) & 0x7F)});
+      SendRaw(std::string{'\x16', '\x01', char((background * 16 + foreground) & 0x7F)});
       break;
     default: break;
   }

@@ -15,10 +15,11 @@
 #include "session/door_state.h"
 #include "session/serial.h"
 #include "session/text.h"
-#include "sysop/status_line.h"
 #include "terminal/color.h"
 #include "terminal/driver.h"
 #include "terminal/output.h"
+#include "terminal/send_text.h"
+#include "terminal/status_line.h"
 
 namespace vantra {
 

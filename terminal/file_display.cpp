@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "session/files.h"
+#include "session/door_files.h"
 #include "terminal/output.h"
 
 namespace vantra {

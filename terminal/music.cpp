@@ -17,6 +17,7 @@
 #include "session/serial.h"
 #include "terminal/cursor.h"
 #include "terminal/output.h"
+#include "terminal/send_text.h"
 
 namespace vantra {
 

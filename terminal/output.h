@@ -6,7 +6,5 @@
 namespace vantra {
 
 void SendRaw(const std::string& text);
-// As SendRaw, with pipe colour codes ("|" and a colour letter) obeyed.
-void SendText(const std::string& text);
 
 }  // namespace vantra

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/console_socket.h"
+#include "platform/console/console_socket.h"
 #include "platform/video.h"
 
 namespace vantra {

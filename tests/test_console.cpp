@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console_render.h"
+#include "platform/console/console_render.h"
 #include "platform/cp437_glyphs.h"
 
 namespace vantra {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "console_socket_fixture.h"
-#include "platform/console_socket.h"
-#include "platform/console_socket_frame.h"
+#include "platform/console/console_socket.h"
+#include "platform/console/console_socket_frame.h"
 #include "platform/video.h"
 
 namespace vantra {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_socket_frame.h"
-#include "platform/console_socket_peer.h"
-#include "platform/console_socket_place.h"
+#include "platform/console/console_socket_frame.h"
+#include "platform/console/console_socket_peer.h"
+#include "platform/console/console_socket_place.h"
 
 namespace vantra {
 namespace {

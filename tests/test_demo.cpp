@@ -6,7 +6,7 @@
 #include "demo/demo.h"
 #include "demo/geninfo.h"
 #include "file_helpers.h"
-#include "platform/files.h"
+#include "platform/system/file_system.h"
 #include "test_demo_operator.h"
 
 namespace vantra::test {

@@ -4,7 +4,7 @@
 
 #include "dropfile_fixture.h"
 #include "fixture.h"
-#include "platform/files.h"
+#include "platform/system/file_system.h"
 #include "session/dropfile.h"
 
 namespace vantra::test {

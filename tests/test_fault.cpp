@@ -9,7 +9,7 @@
 #include "demo/demo.h"
 #include "file_helpers.h"
 #include "fixture.h"
-#include "platform/files.h"
+#include "platform/system/file_system.h"
 #include "session/dropfile.h"
 
 namespace vantra::test {

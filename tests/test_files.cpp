@@ -6,7 +6,7 @@
 
 #include "file_helpers.h"
 #include "fixture.h"
-#include "platform/files.h"
+#include "platform/system/file_system.h"
 
 namespace vantra::test {
 namespace {

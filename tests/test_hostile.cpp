@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fixture.h"
-#include "platform/console_render.h"
+#include "platform/console/console_render.h"
 
 namespace vantra::test {
 namespace {

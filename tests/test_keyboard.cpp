@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard_decoder.h"
+#include "platform/console/keyboard_decoder.h"
 
 namespace vantra {
 namespace {

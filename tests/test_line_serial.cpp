@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "fixture.h"
-#include "platform/line.h"
+#include "platform/line/line_open.h"
 #include "test_line_util.h"
 
 namespace vantra::test {

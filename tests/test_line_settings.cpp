@@ -9,8 +9,8 @@
 #include <string>
 
 #include "fixture.h"
-#include "platform/line.h"
-#include "platform/line_settings.h"
+#include "platform/line/line_open.h"
+#include "platform/line/line_settings.h"
 #include "test_line_util.h"
 
 namespace vantra::test {

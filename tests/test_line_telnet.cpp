@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "fixture.h"
-#include "platform/line.h"
-#include "platform/line_stream.h"
+#include "platform/line/line_open.h"
+#include "platform/line/line_stream.h"
 #include "test_line_util.h"
 
 namespace vantra::test {

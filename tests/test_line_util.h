@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/line.h"
+#include "platform/line/line_open.h"
 
 namespace vantra::test {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "file_helpers.h"
-#include "platform/audio.h"
+#include "platform/sound/audio.h"
 
 namespace vantra {
 namespace {

@@ -28,11 +28,12 @@
 #include "platform/platform.h"
 #include "session/clock.h"
 #include "session/door_state.h"
-#include "session/keys.h"
+#include "input/keys.h"
 #include "session/serial.h"
 #include "terminal/color.h"
 #include "terminal/cursor.h"
 #include "terminal/output.h"
+#include "terminal/send_text.h"
 #include "widgets/window.h"
 
 namespace vantra {

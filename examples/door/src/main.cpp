@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "platform/files.h"
-#include "platform/posix.h"
+#include "platform/system/file_system.h"
+#include "platform/system/posix.h"
 #include "vantra/vantra.h"
 #include "wall.h"
 

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/files.h"
+#include "platform/system/file_system.h"
 
 namespace wall {
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/files.h"
+#include "platform/system/file_system.h"
 #include "wall_file.h"
 
 namespace wall {

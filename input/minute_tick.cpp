@@ -1,0 +1,53 @@
+// The once-a-minute tick that counts the caller's time down.
+//
+// A tick is due after more than 60 whole seconds since the last one and
+// the new mark is the time of the tick itself, so a counted minute lasts at
+// least 61 seconds. The idle limit is looked at only when a tick is due.
+// Both differences add a day when they come out negative, which carries
+// them across midnight.
+#include "input/minute_tick.h"
+
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "session/clock.h"
+#include "session/door_state.h"
+#include "session/exit.h"
+#include "session/text.h"
+#include "terminal/status_line.h"
+
+namespace vantra {
+
+namespace {
+
+constexpr int32_t kDay = 86400;
+constexpr int32_t kMinute = 60;
+constexpr double kIdleLimit = 180.0;
+
+}  // namespace
+
+void MinuteTick() {
+  int32_t now = Round32(TimeOfDay());
+  int32_t elapsed = now - Door.MinuteMark;
+  if (elapsed < 0) elapsed += kDay;
+  if (elapsed <= kMinute) return;
+
+  double idle = double(ClockSeconds()) - double(Door.LastActivity);
+  if (idle < 0) idle += kDay;
+  if (idle >= kIdleLimit) {
+    CurrentPlatform().ConsoleClear();
+    ExitDoorAndEnd(kExitIdle);
+  }
+
+  int32_t left = int32_t(Door.TimeLeft) - 1;
+  Door.TimeLeft = int16_t(left < -32768 ? -32768 : left);
+  if (Door.TimeLeft <= 0) {
+    CurrentPlatform().ConsoleClear();
+    ExitDoorAndEnd(kExitTimeUp);
+  }
+
+  ShowStatusLine();
+  Door.MinuteMark = now;
+}
+
+}  // namespace vantra

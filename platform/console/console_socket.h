@@ -1,0 +1,113 @@
+// The door's local console offered on a Unix-domain socket, for a door that
+// runs without a terminal of its own.
+//
+// The door listens on <folder>/node<N>.sock (console_socket_place.h; the
+// file 0600 in a 0700 folder). A connection is checked by its peer's
+// credentials (console_socket_peer.h) and must say hello within two
+// seconds: a list hello is answered with the node's status and closed; an
+// attach hello makes it the one attached sysop, who gets the screen (page 0
+// of video memory and the cursor) whenever it changes, at most every 30 ms,
+// and sends local keys. A second attach is refused with a message. Nothing
+// here ever blocks the door: the socket is non-blocking, a sysop who does
+// not read gets the newest screen once he does (screens in between are
+// skipped), and at most 64 keys wait. The protocol is console_socket_frame.h.
+//
+// The socket is removed on every way out the process has: Close, the
+// destructor, exit() and fatal signals (ConsoleSocketEmergencyRemove). A
+// socket left behind by a killed door is found dead by the next door of
+// that node and replaced.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/console/console_socket_frame.h"
+
+struct pollfd;
+
+namespace vantra {
+
+class ConsoleSocket {
+ public:
+  static constexpr size_t kKeyQueueMax = 64;
+  static constexpr size_t kWaitingMax = 4;
+  static constexpr int64_t kHelloTimeoutMs = 2000;
+  static constexpr int64_t kFrameMs = 30;
+  // A peer is read at most this much per pump, and not at all while this
+  // much of what it sent waits to be taken apart: a sysop's keys are a few
+  // bytes each, and nobody can make the door buffer without end or keep it
+  // reading.
+  static constexpr size_t kReadBudget = 16384;
+
+  ConsoleSocket() = default;
+  ConsoleSocket(const ConsoleSocket&) = delete;
+  ConsoleSocket& operator=(const ConsoleSocket&) = delete;
+  ~ConsoleSocket() { Close("the door ended"); }
+
+  // Listens for node `node` in `dir`; "" when it does, else why not.
+  std::string Open(const std::string& dir, int node);
+  bool IsOpen() const { return listen_fd_ >= 0; }
+  const std::string& Path() const { return path_; }
+  void SetCaller(const std::string& caller) { caller_ = caller; }
+  // Says `reason` to an attached sysop, closes everything and removes the
+  // socket file.
+  void Close(const std::string& reason);
+
+  // The descriptors a wait should watch.
+  void AddPollFds(std::vector<::pollfd>& fds) const;
+  // Accepts, reads and writes whatever can be done without waiting.
+  void Pump(int64_t now_ms);
+
+  bool Attached() const { return attached_.fd >= 0; }
+  bool HasKey() const { return !keys_.empty(); }
+  std::string TakeKey();
+
+  // Sends video memory's page 0 and cursor to the attached sysop when they
+  // changed since the last frame sent; not sooner than kFrameMs after it
+  // unless `force`.
+  void OfferScreen(int64_t now_ms, bool force);
+
+  // Asks the attached sysop's vxsysop to run the shell; false when nobody
+  // is attached. ShellRunning stays true until it reports the shell ended
+  // or the sysop goes.
+  bool StartShell();
+  bool ShellRunning() const { return shell_running_ && Attached(); }
+
+ private:
+  struct Peer {
+    int fd = -1;
+    FrameReader reader;
+    std::string out;
+    int64_t deadline = 0;
+  };
+  void Accept(int64_t now_ms);
+  // Reads what waits; false when the peer is gone or broke the protocol.
+  bool Read(Peer& peer);
+  // Writes what it can of peer.out; false when the peer is gone.
+  bool Flush(Peer& peer);
+  // Best effort within a short time, for a last word before closing.
+  void SayAndClose(Peer& peer, const std::string& bytes);
+  void ServeWaiting(Peer& peer, int64_t now_ms);
+  void ServeAttached();
+  void Detach();
+  std::string InfoFrame() const;
+
+  int listen_fd_ = -1;
+  int node_ = 0;
+  std::string path_;
+  std::string caller_;
+  int64_t started_ = 0;
+  std::vector<Peer> waiting_;
+  Peer attached_;
+  std::deque<std::string> keys_;
+  std::string sent_screen_;  // the last screen frame sent
+  int64_t sent_ms_ = -1000;
+  bool shell_running_ = false;
+};
+
+// Removes the socket file of the open ConsoleSocket; async-signal-safe.
+void ConsoleSocketEmergencyRemove();
+
+}  // namespace vantra

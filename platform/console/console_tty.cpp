@@ -1,0 +1,156 @@
+// Raw mode and the alternate screen on the sysop's terminal, with the
+// saved settings kept where a signal handler can reach them.
+#include "platform/console/console_tty.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace vantra {
+
+namespace {
+
+// Shared with the signal handlers and the atexit hook.
+struct termios g_saved;
+volatile sig_atomic_t g_raw = 0;  // 1 while the terminal is in our mode
+int g_in_fd = -1;
+int g_out_fd = -1;
+
+constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l";
+constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+
+// All n bytes to fd, through interruptions and a full non-blocking
+// terminal; false when the terminal has gone (EIO). Only calls that are
+// safe in a signal handler.
+bool WriteAllRaw(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        struct pollfd pfd = {fd, POLLOUT, 0};
+        ::poll(&pfd, 1, 100);
+        continue;
+      }
+      return false;
+    }
+    p += w;
+    n -= size_t(w);
+  }
+  return true;
+}
+
+bool EnterRaw(int in_fd, int out_fd) {
+  struct termios raw = g_saved;
+  raw.c_iflag &=
+      ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  raw.c_oflag &= ~tcflag_t(OPOST);
+  raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~tcflag_t(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (::tcsetattr(in_fd, TCSANOW, &raw) != 0) return false;
+  g_raw = 1;
+  WriteAllRaw(out_fd, kEnter, sizeof kEnter - 1);
+  return true;
+}
+
+// Async-signal-safe: tcsetattr and write only.
+void LeaveRaw(int how) {
+  if (!g_raw) return;
+  g_raw = 0;
+  WriteAllRaw(g_out_fd, kLeave, sizeof kLeave - 1);
+  ::tcsetattr(g_in_fd, how, &g_saved);
+}
+
+void AtExitRestore() {
+  LeaveRaw(TCSADRAIN);
+}
+
+}  // namespace
+
+void TtyEmergencyRestore() {
+  LeaveRaw(TCSANOW);
+}
+
+// Remembers whether the stop found the terminal ours, to take it back.
+namespace {
+volatile sig_atomic_t g_stopped_raw = 0;
+}
+
+void TtyLeaveForStop() {
+  g_stopped_raw = g_raw;
+  LeaveRaw(TCSANOW);
+}
+
+void TtyReturnAfterStop() {
+  if (!g_stopped_raw) return;
+  g_stopped_raw = 0;
+  EnterRaw(g_in_fd, g_out_fd);
+}
+
+bool TtyConsole::Open(int in_fd, int out_fd) {
+  if (open_) return true;
+  if (!::isatty(in_fd) || !::isatty(out_fd)) return false;
+  if (::tcgetattr(in_fd, &g_saved) != 0) return false;
+  g_in_fd = in_fd;
+  g_out_fd = out_fd;
+  static bool hooked = false;
+  if (!hooked) {
+    std::atexit(AtExitRestore);
+    hooked = true;
+  }
+  if (!EnterRaw(in_fd, out_fd)) return false;
+  in_fd_ = in_fd;
+  out_fd_ = out_fd;
+  open_ = true;
+  suspended_ = false;
+  return true;
+}
+
+void TtyConsole::Close() {
+  if (!open_) return;
+  // Keys typed after the end must not spill into the shell the door
+  // returns to.
+  LeaveRaw(TCSAFLUSH);
+  open_ = false;
+  suspended_ = false;
+}
+
+void TtyConsole::Suspend() {
+  if (!open_ || suspended_) return;
+  LeaveRaw(TCSADRAIN);
+  suspended_ = true;
+}
+
+void TtyConsole::Resume() {
+  if (!open_ || !suspended_) return;
+  suspended_ = false;
+  // The settings saved at Open stay the ones put back at the end, whatever
+  // the shell left behind.
+  EnterRaw(in_fd_, out_fd_);
+}
+
+bool TtyConsole::Write(std::string_view bytes) {
+  if (!open_) return false;
+  if (suspended_) return true;  // the shell has the screen; nothing is lost
+  return WriteAllRaw(out_fd_, bytes.data(), bytes.size());
+}
+
+void TtyConsole::Size(int& rows, int& columns) const {
+  rows = 25;
+  columns = 80;
+  struct winsize ws;
+  if (open_ && ::ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows = ws.ws_row;
+    columns = ws.ws_col;
+  }
+}
+
+}  // namespace vantra

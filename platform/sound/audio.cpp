@@ -1,0 +1,100 @@
+// Speaker tones: WAV recording, the sound device or the terminal bell.
+#include "platform/sound/audio.h"
+
+#include <errno.h>
+#include <time.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace vantra {
+
+namespace {
+constexpr int16_t kAmplitude = 8000;
+bool IsBell(int freq_hz, double ms) {
+  return freq_hz == 3150 && ms < 200;
+}
+}  // namespace
+
+void SleepMilliseconds(double milliseconds) {
+  if (!(milliseconds > 0)) return;
+  struct timespec until;
+  clock_gettime(CLOCK_MONOTONIC, &until);
+  int64_t ns = int64_t(milliseconds * 1e6);
+  until.tv_sec += time_t(ns / 1000000000);
+  until.tv_nsec += long(ns % 1000000000);
+  if (until.tv_nsec >= 1000000000) {
+    until.tv_nsec -= 1000000000;
+    ++until.tv_sec;
+  }
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}
+
+void Speaker::SquareWave(int freq_hz, size_t count, std::vector<int16_t>& out) {
+  out.assign(count, 0);
+  if (freq_hz <= 0 || freq_hz >= kSampleRate / 2) return;
+  double step = double(freq_hz) / kSampleRate;
+  double phase = 0;
+  for (size_t i = 0; i < count; ++i) {
+    out[i] = phase < 0.5 ? kAmplitude : int16_t(-kAmplitude);
+    phase += step;
+    if (phase >= 1) phase -= 1;
+  }
+}
+
+void Speaker::Choose() {
+  const char* wav = std::getenv("VANTRA_WAV");
+  if (wav && *wav) {
+    std::string error;
+    if (wav_.Open(wav, kSampleRate, error)) {
+      output_ = Output::kWav;
+      return;
+    }
+    problem_ = "VANTRA_WAV: " + error;
+  }
+  const char* audio = std::getenv("VANTRA_AUDIO");
+  bool device_off = audio && std::strcmp(audio, "off") == 0;
+  if (!device_off && alsa_.Open(kSampleRate)) {
+    output_ = Output::kDevice;
+    return;
+  }
+  output_ = Output::kSilent;
+}
+
+void Speaker::Tone(int freq_hz, double milliseconds) {
+  if (!(milliseconds > 0)) return;
+  if (milliseconds > kLongestToneMs) milliseconds = kLongestToneMs;
+  if (output_ == Output::kUnchosen) Choose();
+  // Sample counts follow the running total, so rounding never drifts.
+  total_ms_ += milliseconds;
+  int64_t target = std::llround(total_ms_ * kSampleRate / 1000.0);
+  size_t count = size_t(target - samples_);
+  samples_ = target;
+  switch (output_) {
+    case Output::kWav:
+      SquareWave(freq_hz, count, buffer_);
+      if (!wav_.Append(buffer_.data(), buffer_.size()) && problem_.empty()) {
+        problem_ = "VANTRA_WAV: cannot write the recording";
+      }
+      SleepMilliseconds(milliseconds);
+      break;
+    case Output::kDevice:
+      SquareWave(freq_hz, count, buffer_);
+      alsa_.Write(buffer_.data(), buffer_.size());
+      break;
+    default:
+      if (IsBell(freq_hz, milliseconds) && ring_bell_) ring_bell_();
+      SleepMilliseconds(milliseconds);
+      break;
+  }
+}
+
+void Speaker::Close() {
+  alsa_.Close();
+  wav_.Close();
+  if (output_ != Output::kUnchosen) output_ = Output::kSilent;
+}
+
+}  // namespace vantra

@@ -1,0 +1,59 @@
+// The PC speaker on Linux: square-wave tones that take their real time.
+//
+// Where the tones go is chosen at the first tone:
+// - VANTRA_WAV=path: every tone and rest is recorded into that WAV file
+//   (16-bit mono PCM, 44100 Hz, square waves), which stays readable after
+//   each tone; tones still take their time.
+// - else the sound device (ALSA's default), unless VANTRA_AUDIO=off or
+//   there is none;
+// - else silence in the tone's time, and the bell (3150 Hz, about 71 ms,
+//   the interpreter's BEL) rings the sysop's terminal instead.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/sound/audio_alsa.h"
+#include "platform/sound/audio_wav.h"
+
+namespace vantra {
+
+class Speaker {
+ public:
+  static constexpr int kSampleRate = 44100;
+  static constexpr double kLongestToneMs = 60000;
+
+  // ring_bell rings the sysop's terminal when there is no sound.
+  explicit Speaker(std::function<void()> ring_bell) : ring_bell_(std::move(ring_bell)) {}
+
+  // A tone of freq_hz (0 = rest) for the given time; returns when it is over.
+  void Tone(int freq_hz, double milliseconds);
+  // Lets the last tone play out and closes the device or file.
+  void Close();
+  // What went wrong with the chosen output, "" when nothing did.
+  const std::string& Problem() const { return problem_; }
+
+  // The square wave (or silence for 0 and inaudible frequencies) of
+  // `count` samples, starting at the rising edge.
+  static void SquareWave(int freq_hz, size_t count, std::vector<int16_t>& out);
+
+ private:
+  enum class Output { kUnchosen, kWav, kDevice, kSilent };
+  void Choose();
+
+  std::function<void()> ring_bell_;
+  Output output_ = Output::kUnchosen;
+  WavWriter wav_;
+  AlsaOutput alsa_;
+  std::string problem_;
+  double total_ms_ = 0;  // time of all tones so far
+  int64_t samples_ = 0;  // samples written so far
+  std::vector<int16_t> buffer_;
+};
+
+// Sleeps for the given milliseconds of real time (signals do not cut it).
+void SleepMilliseconds(double milliseconds);
+
+}  // namespace vantra

@@ -1,0 +1,367 @@
+// The POSIX platform: clock, console, keyboard, kit, idle wait, program end.
+#include "platform/system/posix.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/console/console_socket_place.h"
+#include "platform/line/line_open.h"
+#include "platform/system/posix_signals.h"
+#include "platform/video.h"
+
+namespace vantra {
+
+namespace {
+
+// At most this often between two frames, unless forced.
+constexpr int64_t kFrameMs = 30;
+
+int64_t MonotonicMs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+PosixPlatform::PosixPlatform() : speaker_([this] { console_.Write("\a"); }) {
+  InstallSignalHandlers();
+  if (!LineSettingsUseStdio() && console_.Open(STDIN_FILENO, STDOUT_FILENO)) {
+    int rows, cols;
+    console_.Size(rows, cols);
+    renderer_.Resize(rows, cols);
+    PresentNow(true);
+  }
+}
+
+PosixPlatform::~PosixPlatform() {
+  Shutdown();
+}
+
+void PosixPlatform::Shutdown() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  socket_.Close("the door ended");
+  speaker_.Close();
+  if (kit_) {
+    kit_->FlushOutput();
+    kit_->Close();
+    kit_.reset();
+  }
+  CloseConsole();
+  if (!speaker_.Problem().empty()) std::fprintf(stderr, "%s\n", speaker_.Problem().c_str());
+  std::fflush(stderr);
+}
+
+void PosixPlatform::CloseConsole() {
+  console_.Close();
+  keys_.Clear();
+  // The alternate screen took the console's lines with it; the sysop reads
+  // them here.
+  for (const std::string& line : kept_lines_) std::fprintf(stderr, "%s\n", line.c_str());
+  kept_lines_.clear();
+  std::fflush(stderr);
+}
+
+// --- Clock.
+
+void PosixPlatform::GetTime(int16_t& hours, int16_t& minutes, int16_t& seconds,
+                            int16_t& hundredths) {
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  struct tm local;
+  time_t t = ts.tv_sec;
+  localtime_r(&t, &local);
+  hours = int16_t(local.tm_hour);
+  minutes = int16_t(local.tm_min);
+  // A leap second shows as 59.
+  seconds = int16_t(std::min(local.tm_sec, 59));
+  hundredths = int16_t(ts.tv_nsec / 10000000);
+}
+
+// --- Keyboard.
+
+void PosixPlatform::PumpKeyboard() {
+  if (!console_.IsOpen()) return;
+  if (MonotonicMs() - keyboard_quiet_ms_ < 1) {
+    keys_.Tick(MonotonicMs());
+    return;
+  }
+  for (;;) {
+    struct pollfd pfd = {console_.InFd(), POLLIN, 0};
+    int ready = ::poll(&pfd, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    if (!(pfd.revents & POLLIN)) {  // hung up or broken
+      DropConsole();
+      return;
+    }
+    char buffer[256];
+    ssize_t n = ::read(console_.InFd(), buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {  // end of file: the terminal has gone
+      DropConsole();
+      return;
+    }
+    keys_.Feed(std::string_view(buffer, size_t(n)), MonotonicMs());
+    if (size_t(n) < sizeof buffer) break;
+  }
+  keys_.Tick(MonotonicMs());
+}
+
+void PosixPlatform::PumpSocket() {
+  socket_.Pump(MonotonicMs());
+}
+
+std::string PosixPlatform::ReadLocalKey() {
+  PumpKeyboard();
+  if (keys_.HasKey()) return keys_.TakeKey();
+  PumpSocket();
+  return socket_.TakeKey();
+}
+
+bool PosixPlatform::LocalKeyWaiting() {
+  PumpKeyboard();
+  if (keys_.HasKey()) return true;
+  PumpSocket();
+  return socket_.HasKey();
+}
+
+// --- The console socket.
+
+void PosixPlatform::SetNodeInfo(int node, const std::string& caller) {
+  socket_.SetCaller(caller);
+  // A door with its own screen keeps it; a door that offers its console
+  // already keeps that one.
+  if (console_.IsOpen() || socket_.IsOpen()) return;
+  std::string problem = socket_.Open(ConsoleDirFromEnvironment(), node);
+  if (!problem.empty()) Remember(problem);
+}
+
+void PosixPlatform::RunAttachedShell() {
+  PresentNow(true);
+  if (!socket_.StartShell()) return;
+  // As with its own shell the door does nothing else meanwhile: no line,
+  // no keys, no clock. It carries on when the sysop's shell ends, when he
+  // goes, or when the BBS hangs up.
+  std::vector<struct pollfd> fds;
+  while (socket_.ShellRunning() && !HangupSignalled()) {
+    fds.clear();
+    socket_.AddPollFds(fds);
+    ::poll(fds.data(), fds.size(), 500);
+    PumpSocket();
+  }
+  // Keys typed before the shell began belong to nothing now.
+  while (socket_.HasKey()) socket_.TakeKey();
+  PresentNow(true);
+}
+
+void PosixPlatform::DropConsole() {
+  CloseConsole();
+  console_lost_ = true;
+}
+
+bool PosixPlatform::HangupRequested() {
+  // A local session whose terminal has gone can never get a key again.
+  return HangupSignalled() || (console_lost_ && !kit_);
+}
+
+// --- Video hardware and speaker.
+
+uint8_t PosixPlatform::ReadPort(uint16_t) {
+  port_value_ ^= 1;
+  return port_value_;
+}
+
+void PosixPlatform::Tone(int freq_hz, double milliseconds) {
+  if (HangupSignalled()) return;  // the session is ending: no more music
+  // The caller gets what came before the tone before it sounds.
+  if (kit_) kit_->FlushOutput();
+  PresentNow(true);
+  speaker_.Tone(freq_hz, milliseconds);
+}
+
+// --- Serial kit.
+
+int16_t PosixPlatform::ComOpen(int16_t port, int16_t&, int16_t data_bits, int16_t parity,
+                               int32_t baud, int16_t flow, int16_t) {
+  ComClose();
+  std::string error;
+  kit_ = OpenLine(port, data_bits, parity, baud, flow, error);
+  if (!kit_) {
+    // The session runs without its caller; the sysop learns why at the end.
+    Remember(error.empty() ? "COM" + std::to_string(port) + ": cannot be opened" : error);
+    return -1;
+  }
+  if (kit_->UsesStdio()) CloseConsole();  // the caller has the terminal now
+  return 0;
+}
+
+void PosixPlatform::ComClose() {
+  if (!kit_) return;
+  kit_->FlushOutput();
+  kit_->Close();
+  kit_.reset();
+}
+
+int16_t PosixPlatform::ComCharsWaiting() {
+  return kit_ ? kit_->CharsWaiting() : 0;
+}
+int16_t PosixPlatform::ComReadChar() {
+  return kit_ ? kit_->ReadChar() : 0;
+}
+int16_t PosixPlatform::ComWriteChar(uint8_t byte) {
+  return kit_ ? kit_->WriteChar(byte) : 0;
+}
+void PosixPlatform::ComWriteString(const std::string& bytes) {
+  if (kit_) kit_->WriteString(bytes);
+}
+int16_t PosixPlatform::ComCarrierLost() {
+  return kit_ ? kit_->CarrierLost() : 0;
+}
+void PosixPlatform::ComSetDTR(int16_t on) {
+  if (kit_) kit_->SetDTR(on);
+}
+void PosixPlatform::ComFlushInput() {
+  if (kit_) kit_->FlushInput();
+}
+void PosixPlatform::ComFlushOutput() {
+  if (kit_) kit_->FlushOutput();
+}
+
+// --- Break handler, random numbers, program end.
+
+void PosixPlatform::IgnoreBreak() {
+  IgnoreBreakSignals();
+}
+
+void PosixPlatform::SeedRandom(uint32_t seed) {
+  random_.seed(seed);
+}
+
+double PosixPlatform::Random() {
+  // 53 random bits over 2^53: always below 1.
+  uint64_t a = random_() >> 5, b = random_() >> 6;
+  return double(a * 67108864.0 + double(b)) / 9007199254740992.0;
+}
+
+void PosixPlatform::EndProgram(int status) {
+  Shutdown();
+  std::exit(status);
+}
+
+// --- Idle wait and the console.
+
+void PosixPlatform::IdleWait(int max_ms) {
+  // Nothing the door wrote waits in the kit while the door waits.
+  if (kit_) kit_->FlushOutput();
+  PresentNow(true);
+  if (HangupRequested()) return;
+  // Bytes already taken from the line end the wait at once; what the line,
+  // the console or the socket hold ends the poll at once. A local key that
+  // is queued does not: every loop that reads the keyboard takes its key
+  // before it waits, so a loop that waits with a key queued waits for the
+  // line or the clock.
+  PumpSocket();
+  if (kit_ && kit_->Buffered()) return;
+
+  int64_t now = MonotonicMs();
+  int64_t timeout = std::max(max_ms, 0);
+  int64_t deadline = keys_.Deadline();
+  if (deadline >= 0) timeout = std::clamp<int64_t>(deadline - now, 0, timeout);
+
+  std::vector<struct pollfd> fds;
+  if (console_.IsOpen()) fds.push_back({console_.InFd(), POLLIN, 0});
+  int line_fd = kit_ ? kit_->PollFd() : -1;
+  if (line_fd >= 0) fds.push_back({line_fd, POLLIN, 0});
+  socket_.AddPollFds(fds);
+  // A signal (hang-up, window size) ends the wait early; that is wanted.
+  int ready = ::poll(fds.data(), fds.size(), int(timeout));
+  // The poll just looked at the keyboard: when it was quiet, the next
+  // round's look at it is answered from here, one system call less.
+  bool keyboard_quiet = console_.IsOpen() && ready >= 0 && fds[0].revents == 0;
+  if (keyboard_quiet) keyboard_quiet_ms_ = MonotonicMs();
+  if (line_fd >= 0 && ready >= 0 && fds[console_.IsOpen() ? 1 : 0].revents == 0) kit_->NoteQuiet();
+  PumpKeyboard();
+  PumpSocket();
+}
+
+void PosixPlatform::PresentNow(bool force) {
+  int64_t now = MonotonicMs();
+  socket_.OfferScreen(now, force);
+  if (!console_.IsOpen()) return;
+  if (!force && now - last_present_ms_ < kFrameMs) return;
+  if (TakeWindowChanged()) {
+    int rows, cols;
+    console_.Size(rows, cols);
+    renderer_.Resize(rows, cols);
+    redraw_ = true;
+  }
+  if (TakeResumed()) redraw_ = true;
+  const VideoRam& v = Video();
+  if (!redraw_ && v.generation == shown_generation_ && v.cursor_row == shown_row_ &&
+      v.cursor_col == shown_col_ && v.cursor_visible == shown_visible_) {
+    return;
+  }
+  if (redraw_) renderer_.Invalidate();
+  redraw_ = false;
+  last_present_ms_ = now;
+  shown_generation_ = v.generation;
+  shown_row_ = v.cursor_row;
+  shown_col_ = v.cursor_col;
+  shown_visible_ = v.cursor_visible;
+  std::string frame = renderer_.Render(v.bytes, v.cursor_row, v.cursor_col, v.cursor_visible);
+  if (!frame.empty() && !console_.Write(frame)) DropConsole();
+}
+
+void PosixPlatform::ConsoleClear() {
+  ResetVideo();
+  redraw_ = true;
+  PresentNow(true);
+}
+
+void PosixPlatform::Remember(const std::string& line) {
+  if (console_.IsOpen()) {
+    kept_lines_.push_back(line);
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+  }
+}
+
+void PosixPlatform::ConsolePrint(const std::string& line) {
+  Remember(line);
+  if (console_.IsOpen()) {
+    PrintOnScreen(line);
+    PresentNow(true);
+  }
+}
+
+void PosixPlatform::PrintOnScreen(const std::string& line) {
+  VideoRam& v = Video();
+  int row = std::clamp<int>(v.cursor_row, 1, VideoRam::kRows);
+  int col = std::clamp<int>(v.cursor_col, 1, VideoRam::kColumns);
+  auto new_line = [&] {
+    col = 1;
+    if (++row > VideoRam::kRows) {
+      BiosScrollUp(0, 0, VideoRam::kRows - 1, VideoRam::kColumns - 1, 1, 7);
+      row = VideoRam::kRows;
+    }
+  };
+  for (char c : line) {
+    PutCell(row, col, uint8_t(c), 7);
+    if (++col > VideoRam::kColumns) new_line();
+  }
+  new_line();
+  v.cursor_row = int16_t(row);
+  v.cursor_col = int16_t(col);
+}
+
+}  // namespace vantra

@@ -1,8 +1,0 @@
-// Split-screen chat between the sysop and the caller.
-#pragma once
-
-namespace vantra {
-
-void SysopChat();
-
-}  // namespace vantra
