@@ -62,7 +62,7 @@ std::vector<std::string> MenuItems() {
 
 void RunDemo() {
   InitDoor();
-  if (Door.GraphicsMode == 0) {
+  if (Door.GraphicsMode == kGraphicsPlain) {
     // For the sysop only: the caller's emulation is set in the BBS.
     CurrentPlatform().ConsolePrint(
         "Sorry!  This DEMO requires ANSI or AVATAR to run!  Change the appropriate");

@@ -88,7 +88,7 @@ void AnsiAvatarDemo() {
                   {11, 8, "any key (ESC to EXIT):"}}});
   if (WaitKey() == kEsc) return;
 
-  Door.GraphicsMode = 1;
+  Door.GraphicsMode = kGraphicsAnsi;
   DrawPicture();
   StandardPrompt();
 
@@ -100,7 +100,7 @@ void AnsiAvatarDemo() {
   WindowText(4, 8, "Set your terminal to AVATAR, then press any key (ESC to EXIT):");
   if (WaitKey() == kEsc) return;
 
-  Door.GraphicsMode = 2;
+  Door.GraphicsMode = kGraphicsAvatar;
   DrawPicture();
   StandardPrompt();
 }

@@ -29,9 +29,9 @@ void GeneralInfo() {
   // The display routines put the extension on only when the name has no
   // "." at all, so a directory such as build.v2/ needs it spelt out.
   bool dotted = prefix.find('.') != std::string::npos;
-  if (Door.GraphicsMode == 1) {
+  if (Door.GraphicsMode == kGraphicsAnsi) {
     DisplayAnsiFile(prefix + (dotted ? "GENINFO.ANS" : "GENINFO"));
-  } else if (Door.GraphicsMode == 2) {
+  } else if (Door.GraphicsMode == kGraphicsAvatar) {
     DisplayAvatarFile(prefix + (dotted ? "GENINFO.AVT" : "GENINFO"));
   }
   StandardPrompt();

@@ -54,7 +54,7 @@ struct ChatSides {
 };
 
 bool Graphic() {
-  return Door.GraphicsMode == 1 || Door.GraphicsMode == 2;
+  return Door.GraphicsMode == kGraphicsAnsi || Door.GraphicsMode == kGraphicsAvatar;
 }
 
 void UseColor(int16_t attribute) {

@@ -9,13 +9,21 @@
 
 namespace vantra {
 
+// The caller's emulation: the values of GraphicsMode. A numeric drop-file
+// field can give others too (kGraphicsOther and up); each operation says
+// what it does with them.
+constexpr int16_t kGraphicsPlain = 0;
+constexpr int16_t kGraphicsAnsi = 1;
+constexpr int16_t kGraphicsAvatar = 2;
+constexpr int16_t kGraphicsOther = 3;
+
 struct DoorState {
   // The caller.
   std::string UserName;
   std::string UserLocation;
   std::string BaudRate;
   int16_t ComPort = 0;       // 1..4 = COM1..COM4; 0 = no serial port
-  int16_t GraphicsMode = 0;  // 0 plain text, 1 ANSI, 2 AVATAR
+  int16_t GraphicsMode = kGraphicsPlain;
   // When 0 or more, the emulation written back instead of GraphicsMode: a
   // door that switches the emulation for a while sets it to the caller's own.
   int16_t WriteBackGraphicsMode = -1;

@@ -85,7 +85,7 @@ std::string ReadPcboard(const std::string& name) {
   Door.DropFileLines[33] = rest;
 
   const auto& e = Door.DropFileLines;
-  Door.GraphicsMode = (e[kGraphics] == "N" || e[kGraphics] == "7") ? 0 : 1;
+  Door.GraphicsMode = (e[kGraphics] == "N" || e[kGraphics] == "7") ? kGraphicsPlain : kGraphicsAnsi;
   Door.BaudRate = TrimRight(e[kBaud]);
   Door.UserName = e[kName];
   Door.TimeLeft = ReadInt16(Door.PcbRecord, kFields[kMinutes - 1].offset);
@@ -100,7 +100,7 @@ std::string WriteBackPcboard(const std::string& path) {
   if (Door.DropFileLines.size() < 34) Door.DropFileLines.resize(34);
   int16_t graphics =
       Door.WriteBackGraphicsMode >= 0 ? Door.WriteBackGraphicsMode : Door.GraphicsMode;
-  Door.DropFileLines[kGraphics].assign(1, graphics == 0 ? 'N' : 'Y');
+  Door.DropFileLines[kGraphics].assign(1, graphics == kGraphicsPlain ? 'N' : 'Y');
   std::array<uint8_t, 128> r = Door.PcbRecord;  // bytes 126 and 127 stay as read
   for (int k = 1; k <= 32; ++k) {
     const Field& f = kFields[k - 1];

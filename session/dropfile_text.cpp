@@ -72,7 +72,7 @@ void TakeDoorSys() {
   Door.UserLocation = Line(11);
   Door.SecurityLevel = Round32(Number(15));
   Door.TimeLeft = Round16(Number(19));
-  Door.GraphicsMode = Line(20) == "GR" ? 1 : 0;
+  Door.GraphicsMode = Line(20) == "GR" ? kGraphicsAnsi : kGraphicsPlain;
 }
 
 void TakeCallinfo() {
@@ -81,7 +81,7 @@ void TakeCallinfo() {
   Door.UserLocation = Line(3);
   Door.SecurityLevel = Round32(Number(4));
   Door.TimeLeft = Round16(Number(5));
-  Door.GraphicsMode = Line(6) == "COLOR" ? 1 : 0;
+  Door.GraphicsMode = Line(6) == "COLOR" ? kGraphicsAnsi : kGraphicsPlain;
   Door.ComPort = Line(28) == "LOCAL" ? 0 : PortNumber(Line(29));
 }
 
@@ -115,7 +115,7 @@ std::string TakeDoor32(const std::string& name) {
   Door.SecurityLevel = Round32(Number(8));
   Door.TimeLeft = Round16(Number(9));
   int16_t emulation = Round16(Number(10));
-  Door.GraphicsMode = (emulation == 3 || emulation == 4) ? 1 : emulation;  // RIP, full: ANSI
+  Door.GraphicsMode = (emulation == 3 || emulation == 4) ? kGraphicsAnsi : emulation;  // RIP, full: ANSI
   if (BeginsWithNumber(Line(11))) Door.NodeNumber = Round16(Number(11));
   Door.UserLocation = "N/A";
   return "";
@@ -149,12 +149,12 @@ void PutWriteBackValues(int16_t type) {
     case 2:
       SetLine(15, level);
       SetLine(19, minutes);
-      SetLine(20, graphics == 0 ? "NG" : "GR");
+      SetLine(20, graphics == kGraphicsPlain ? "NG" : "GR");
       break;
     case 3:
       SetLine(4, level);
       SetLine(5, minutes);
-      SetLine(6, graphics == 0 ? "MONO" : "COLOR");
+      SetLine(6, graphics == kGraphicsPlain ? "MONO" : "COLOR");
       break;
     case 4:
       SetLine(11, level);

@@ -35,12 +35,12 @@ void ChangeColor(int16_t foreground, int16_t background) {
   // AVATAR one, where SendText would show it as itself), so they go out
   // raw: the same bytes, and colours stay below the pipe codes built on them.
   switch (Door.GraphicsMode) {
-    case 1:
+    case kGraphicsAnsi:
       SendRaw("\x1b[" + std::string(foreground > 7 ? "1;" : "0;") +
               DecimalText(AnsiForeground(foreground)) + ";" +
               DecimalText(AnsiBackground(background)) + "m");
       break;
-    case 2:
+    case kGraphicsAvatar:
       SendRaw(std::string{'\x16', '\x01', char((background * 16 + foreground) & 0x7F)});
       break;
     default: break;

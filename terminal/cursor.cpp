@@ -30,10 +30,10 @@ constexpr char kEsc = '\x1b', kAvatar = '\x16', kRepeat = '\x19';
 // ANSI: ESC "[" final, or with the count written out unless it is 1.
 // AVATAR: the two-byte code, n times, each with its own call.
 void MoveBy(int16_t n, char ansi_final, char avatar_code) {
-  if (Door.GraphicsMode == 1) {
+  if (Door.GraphicsMode == kGraphicsAnsi) {
     if (n < 0) return;
     SendText(std::string{kEsc, '['} + (n == 1 ? "" : DecimalText(n)) + ansi_final);
-  } else if (Door.GraphicsMode == 2) {
+  } else if (Door.GraphicsMode == kGraphicsAvatar) {
     for (int i = 0; i < n; ++i) SendText(std::string{kAvatar, avatar_code});
   }
 }
@@ -42,9 +42,9 @@ void MoveBy(int16_t n, char ansi_final, char avatar_code) {
 
 void PositionCursor(int16_t row, int16_t column) {
   if (row == Door.CursorRow && column == Door.CursorCol) return;
-  if (Door.GraphicsMode == 1)
+  if (Door.GraphicsMode == kGraphicsAnsi)
     SendText(std::string{kEsc, '['} + DecimalText(row) + ";" + DecimalText(column) + "H");
-  else if (Door.GraphicsMode == 2)
+  else if (Door.GraphicsMode == kGraphicsAvatar)
     SendText(std::string{kAvatar, '\x08', char(uint8_t(row)), char(uint8_t(column))});
 }
 
@@ -62,22 +62,22 @@ void CursorLeft(int16_t n) {
 }
 
 void ClearToEndOfLine() {
-  if (Door.GraphicsMode == 1)
+  if (Door.GraphicsMode == kGraphicsAnsi)
     SendText("\x1b[K");
-  else if (Door.GraphicsMode == 2)
+  else if (Door.GraphicsMode == kGraphicsAvatar)
     SendText(std::string{kAvatar, '\x07'});
 }
 
 void ClearScreen() {
-  if (Door.GraphicsMode == 0) return;
-  SendRaw(Door.GraphicsMode == 1 ? "\x1b[2J" : "\x0c");
+  if (Door.GraphicsMode == kGraphicsPlain) return;
+  SendRaw(Door.GraphicsMode == kGraphicsAnsi ? "\x1b[2J" : "\x0c");
   ShowStatusLine();
 }
 
 void SaveCursor() {
-  if (Door.GraphicsMode == 1) {
+  if (Door.GraphicsMode == kGraphicsAnsi) {
     SendRaw("\x1b[s");
-  } else if (Door.GraphicsMode == 2) {
+  } else if (Door.GraphicsMode == kGraphicsAvatar) {
     // AVATAR has no such code: only the local cursor is remembered.
     Door.SavedCursorCol = Door.CursorCol;
     Door.SavedCursorRow = Door.CursorRow;
@@ -85,9 +85,9 @@ void SaveCursor() {
 }
 
 void RestoreCursor() {
-  if (Door.GraphicsMode == 1) {
+  if (Door.GraphicsMode == kGraphicsAnsi) {
     SendRaw("\x1b[u");
-  } else if (Door.GraphicsMode == 2) {
+  } else if (Door.GraphicsMode == kGraphicsAvatar) {
     Door.CursorCol = Door.SavedCursorCol;
     Door.CursorRow = Door.SavedCursorRow;
     PlaceLocalCursor();
@@ -99,7 +99,7 @@ void RestoreCursor() {
 }
 
 void SendRepeat(const std::string& text) {
-  if (Door.GraphicsMode != 2) {
+  if (Door.GraphicsMode != kGraphicsAvatar) {
     SendRaw(text);
     return;
   }

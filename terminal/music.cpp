@@ -41,7 +41,7 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 }  // namespace
 
 void PlayAnsiMusic(const std::string& music) {
-  if (Door.GraphicsMode == 0) return;
+  if (Door.GraphicsMode == kGraphicsPlain) return;
   SendText("\x1b[MF" + music + "\x0e");
 }
 

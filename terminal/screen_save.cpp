@@ -35,13 +35,13 @@ std::string WithoutTrailingBlanks(const std::string& run) {
 }  // namespace
 
 void GetANSIScreen(CellBuffer& buffer, int16_t top, int16_t left, int16_t bottom, int16_t right) {
-  if (Door.GraphicsMode == 0) return;
+  if (Door.GraphicsMode == kGraphicsPlain) return;
   SaveVideoRect(buffer, top, left, bottom, right, 0, 1);
 }
 
 void PutANSIScreen(const CellBuffer& buffer, int16_t top, int16_t left, int16_t bottom,
                    int16_t right, const std::string& trim_rows) {
-  if (Door.GraphicsMode == 0) return;
+  if (Door.GraphicsMode == kGraphicsPlain) return;
   SetTextWindow(1, 1, 80, 24);
   if (!buffer.empty()) {
     uint8_t current = uint8_t(buffer[0] >> 8);
@@ -74,9 +74,9 @@ int16_t ScreenBufferSize(int16_t top, int16_t left, int16_t bottom, int16_t righ
 }
 
 void SendBlink() {
-  if (Door.GraphicsMode == 1) {
+  if (Door.GraphicsMode == kGraphicsAnsi) {
     SendRaw("\x1b[5m");
-  } else if (Door.GraphicsMode == 2) {
+  } else if (Door.GraphicsMode == kGraphicsAvatar) {
     SendRaw(std::string("\x16\x02", 2));
   }
 }

@@ -81,7 +81,7 @@ void InitDoor() {
     Door.UserName = Door.SysopName;
     Door.BaudRate = "LOCAL";
     Door.ComPort = 0;
-    Door.GraphicsMode = 1;
+    Door.GraphicsMode = kGraphicsAnsi;
     Door.UserLocation = "N/A";
   } else {
     if (Door.DropFileType < 1 || Door.DropFileType > 6)

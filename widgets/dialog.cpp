@@ -108,7 +108,7 @@ void RedrawPage(const Box& b) {
 // the top. With GraphicsMode 3 the old bar line is redrawn plain and the
 // area scrolled with the AVATAR scroll code; otherwise the page is redrawn.
 void ScrollOne(const Box& b, bool up) {
-  if (Door.GraphicsMode != 3) {
+  if (Door.GraphicsMode != kGraphicsOther) {
     RedrawPage(b);
     return;
   }
@@ -310,7 +310,7 @@ int16_t DialogBox(const std::vector<std::string>& items, int16_t top, int16_t le
                   int16_t width, const std::string& sort_flag, const std::string& hot_key_select,
                   const std::string& escape_exits, int16_t border_type, int16_t border_color,
                   int16_t shade_color, int16_t back_color, int16_t item_color) {
-  if (Door.GraphicsMode == 0) return 0;
+  if (Door.GraphicsMode == kGraphicsPlain) return 0;
 
   Box b;
   b.top = top;

@@ -78,7 +78,7 @@ std::string INPUTDATA(int16_t field_length, int16_t fore_color, int16_t back_col
 
 void ContinuePrompt(const std::string& text, int16_t fore_color, int16_t back_color, int16_t row,
                     int16_t col) {
-  if (Door.GraphicsMode == 0) return;
+  if (Door.GraphicsMode == kGraphicsPlain) return;
   PrintAt(row, col, text, fore_color, back_color);
   INPUTDATA(0, 0, 0, "", "", "N");
 }

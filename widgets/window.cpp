@@ -44,7 +44,7 @@ int16_t TitleCol(int16_t left, int16_t right, const std::string& title) {
 void MakeWindow(int16_t top, int16_t left, int16_t bottom, int16_t right, const std::string& title,
                 const std::string& bottom_title, int16_t border_type, int16_t border_color,
                 int16_t shade_color, int16_t back_color, int16_t title_color) {
-  if (Door.GraphicsMode == 0) return;
+  if (Door.GraphicsMode == kGraphicsPlain) return;
   if (bottom < top + 1 || right < left + 1) return;
   if (top < 1 || bottom > 23 || left < 1 || right > 80) return;
 

@@ -34,7 +34,7 @@ std::string Pad(const std::string& text, size_t width) {
 void DrawWall(const WallSettings& settings) {
   ClearScreen();
   // The art is ANSI; AVATAR callers get the title as text.
-  bool art = Door.GraphicsMode == 1 && !settings.art_file.empty() &&
+  bool art = Door.GraphicsMode == kGraphicsAnsi && !settings.art_file.empty() &&
              DisplayAnyFile(settings.art_file) == 0;
   if (!art) PrintAt(2, 24, "|YThe |WWall|Y of " + Door.BbsName, 14, 0);
   MakeWindow(kWallTop, 3, kWallBottom, 78, " The last callers ", " newest first ", 1, 11, 3,
@@ -129,7 +129,7 @@ void RunPlainText(const WallSettings& settings) {
 }  // namespace
 
 void RunWall(const WallSettings& settings) {
-  if (Door.GraphicsMode == 0) {
+  if (Door.GraphicsMode == kGraphicsPlain) {
     RunPlainText(settings);
   } else {
     RunGraphics(settings);

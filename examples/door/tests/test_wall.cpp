@@ -175,7 +175,7 @@ TEST_F(WallTest, APlainTextCallerGetsNoEscapeCodes) {
 
 TEST_F(WallTest, AnAvatarCallerGetsTheTitleInsteadOfTheAnsiArt) {
   StartCaller("GR");
-  Door.GraphicsMode = 2;
+  Door.GraphicsMode = kGraphicsAvatar;
   Type({"L"});
   Run();
   EXPECT_EQ(sp.Sent().find("\x1b["), std::string::npos);  // no ANSI sequence
