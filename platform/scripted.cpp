@@ -29,6 +29,7 @@ void ScriptedPlatform::Reset() {
   sent_.clear();
   flushed_.clear();
   opens_.clear();
+  com_open_failure_.clear();
   closes_ = 0;
   flushes_ = 0;
   dtr_.clear();
@@ -155,6 +156,10 @@ void ScriptedPlatform::Tone(int freq_hz, double milliseconds) {
 int16_t ScriptedPlatform::ComOpen(int16_t port, int16_t& irq, int16_t data_bits, int16_t parity,
                                   int32_t baud, int16_t flow, int16_t mode) {
   opens_.push_back({port, irq, data_bits, parity, baud, flow, mode});
+  if (!com_open_failure_.empty()) {
+    ConsolePrint(com_open_failure_);
+    return -1;
+  }
   open_ = true;
   return 0;
 }

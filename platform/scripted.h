@@ -72,6 +72,9 @@ class ScriptedPlatform : public Platform {
   // Run `action` at the start of the n-th IdleWait from now (1 = the next).
   void AtIdleWait(int n, std::function<void()> action);
   void SetCarrier(bool present) { carrier_ = present; }
+  // The next ComOpen fails, saying `reason` on the console as a real kit
+  // does; "" lets it succeed again.
+  void FailComOpen(const std::string& reason) { com_open_failure_ = reason; }
   size_t LocalKeysQueued() const { return local_keys_.size(); }
   size_t CallerBytesQueued() const { return caller_bytes_.size(); }
   int IdleWaits() const { return idle_waits_; }
@@ -157,6 +160,7 @@ class ScriptedPlatform : public Platform {
   std::string sent_;
   std::string flushed_;
   std::vector<ComOpenCall> opens_;
+  std::string com_open_failure_;
   int closes_ = 0;
   int flushes_ = 0;
   std::vector<int16_t> dtr_;

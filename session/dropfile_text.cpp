@@ -52,6 +52,16 @@ bool BeginsWithNumber(const std::string& t) {
   return i < t.size() && t[i] >= '0' && t[i] <= '9';
 }
 
+// A DOOR32.SYS handle: digits only, blanks around them allowed; -1 for a
+// blank line, -2 for anything else ("3abc" is no handle 3).
+int HandleNumber(const std::string& text) {
+  size_t b = text.find_first_not_of(" \t"), e = text.find_last_not_of(" \t");
+  if (b == std::string::npos) return -1;
+  std::string digits = text.substr(b, e - b + 1);
+  if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return -2;
+  return std::stoi(digits);
+}
+
 void TakeDorinfo() {
   const std::string& port = Line(4);
   Door.ComPort = port.empty() ? 0 : Round16(NumericValue(port.substr(port.size() - 1)));
@@ -103,9 +113,14 @@ std::string TakeDoor32(const std::string& name) {
   if (comm == 0) {
     Door.ComPort = 0;
   } else {
-    int handle = BeginsWithNumber(Line(2)) ? int(Round32(Number(2))) : -1;
+    // Serial may leave the handle out (the kit's settings then name the
+    // line); telnet cannot.
+    int handle = HandleNumber(Line(2));
     if (comm == 2 && handle < 0)
       return name + ": line 2: comm type 2 (telnet) needs the socket handle, found " +
+             Quoted(Line(2));
+    if (handle == -2)
+      return name + ": line 2: comm type 1 (serial) takes the line's handle in digits, found " +
              Quoted(Line(2));
     SetDoor32Handle(int(comm), handle);
     Door.ComPort = 1;

@@ -181,12 +181,15 @@ TEST_F(DropFileTest, NamesAndMissingFiles) {
   }
 }
 
-TEST_F(DropFileTest, Door32NeedsAValidCommType) {
+TEST_F(DropFileTest, Door32NeedsAValidCommTypeAndHandle) {
   struct Case {
     std::string line1, line2, message;
   } cases[] = {
       {"2", "-1", ": line 2: comm type 2 (telnet) needs the socket handle, found \"-1\""},
       {"2", "", ": line 2: comm type 2 (telnet) needs the socket handle, found \"\""},
+      {"2", "3abc", ": line 2: comm type 2 (telnet) needs the socket handle, found \"3abc\""},
+      {"2", "+3", ": line 2: comm type 2 (telnet) needs the socket handle, found \"+3\""},
+      {"1", "3.5", ": line 2: comm type 1 (serial) takes the line's handle in digits, found \"3.5\""},
       {"5", "3", ": line 1: comm type \"5\" is not 0 (local), 1 (serial) or 2 (telnet)"},
       {"-1", "3", ": line 1: comm type \"-1\" is not 0 (local), 1 (serial) or 2 (telnet)"},
   };

@@ -188,6 +188,22 @@ TEST_F(InitTest, DropFileSessionOpensThePortWithTheBaudRate) {
   EXPECT_EQ(sp.ComOpens()[0].baud, 115200);
 }
 
+// A node with nobody on it helps no one: the door ends at once, and the
+// caller's minutes stay in the drop file as the BBS wrote it.
+TEST_F(InitTest, ALineThatCannotBeOpenedEndsTheStartAndLeavesTheDropFile) {
+  Put("door.cfg", Config(2));
+  std::string drop = DoorSys("COM1:", "38400");
+  Put("node1/DOOR.SYS", drop);
+  sp.FailComOpen("COM1: cannot open /dev/ttyUSB7: No such file or directory");
+  EXPECT_EQ(Start("DOOR.CFG"), kExitStartupFailure);
+  EXPECT_EQ(sp.ComOpens().size(), 1u);
+  EXPECT_EQ(sp.ConsoleLines(),
+            std::vector<std::string>{"COM1: cannot open /dev/ttyUSB7: No such file or directory"});
+  EXPECT_EQ(Slurp("node1/DOOR.SYS"), drop);
+  EXPECT_EQ(sp.ComCloses(), 0);
+  EXPECT_EQ(sp.Sent(), "");
+}
+
 TEST_F(InitTest, DropFileProblemsEndTheStart) {
   struct Case {
     std::string config, file, content, message;

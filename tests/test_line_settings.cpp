@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "fixture.h"
 #include "platform/line/line_open.h"
@@ -115,7 +116,6 @@ TEST_F(LineChoiceTest, PortsThatCannotBeDrivenSayWhy) {
       {"missing device", 1, "/nonexistent/ttyX", "COM1: cannot open /nonexistent/ttyX"},
       {"no terminal", 1, "/dev/null", "COM1: /dev/null: not a terminal"},
       {"bad setting", 2, "serial0", "VANTRA_COM2: \"serial0\" is not a line"},
-      {"no device for COM5", 5, "", "COM5 has no device: set VANTRA_COM5 or VANTRA_LINE"},
       {"closed descriptor", 1, "fd:987", "COM1: descriptor 987 is not open"},
       {"pipe descriptor", 1, "fd:" + std::to_string(pipe_fds[0]),
        "is neither a socket nor a terminal"},
@@ -134,6 +134,56 @@ TEST_F(LineChoiceTest, PortsThatCannotBeDrivenSayWhy) {
   }
   close(pipe_fds[0]);
   close(pipe_fds[1]);
+}
+
+// With nothing set, standard input says what the BBS meant; anything but a
+// socket or a pipe is an error that names the settings, and no serial port
+// is ever opened on a guess.
+TEST_F(LineChoiceTest, WithNothingSetStandardInputChoosesTheLine) {
+  int saved_in = dup(STDIN_FILENO);
+  int sv[2], pipe_fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  int pty = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(pty, 0);
+  ASSERT_EQ(grantpt(pty), 0);
+  ASSERT_EQ(unlockpt(pty), 0);
+  int terminal = open(ptsname(pty), O_RDWR | O_NOCTTY);
+  int null_fd = open("/dev/null", O_RDWR);
+
+  std::string error, offer;
+  dup2(sv[1], STDIN_FILENO);
+  auto socket_kit = OpenLine(3, 8, 0, 0, 3, error);
+  bool socket_is_stdio = socket_kit && socket_kit->UsesStdio();
+  if (socket_kit) offer = ReadQuiet(sv[0]);
+  if (socket_kit) socket_kit->Close();
+  std::string socket_error = error;
+
+  dup2(pipe_fds[0], STDIN_FILENO);
+  auto pipe_kit = OpenLine(3, 8, 0, 0, 3, error);
+  bool pipe_is_stdio = pipe_kit && pipe_kit->UsesStdio();
+  if (pipe_kit) pipe_kit->Close();
+
+  std::vector<std::string> errors;
+  for (int fd : {null_fd, terminal}) {
+    dup2(fd, STDIN_FILENO);
+    error.clear();
+    auto kit = OpenLine(3, 8, 0, 0, 3, error);
+    errors.push_back(kit ? "opened a line" : error);
+  }
+  dup2(saved_in, STDIN_FILENO);
+  for (int fd : {saved_in, sv[0], sv[1], pipe_fds[0], pipe_fds[1], pty, terminal, null_fd})
+    close(fd);
+
+  ASSERT_TRUE(socket_kit) << socket_error;
+  EXPECT_FALSE(socket_is_stdio);
+  EXPECT_EQ(offer.substr(0, 3), "\xff\xfb\x01");  // telnet on the socket
+  EXPECT_TRUE(pipe_is_stdio);
+  for (const std::string& e : errors) {
+    for (const char* part : {"COM3: no line is set", "VANTRA_COM3 or VANTRA_LINE", "stdio", "fd:N",
+                             "connect:HOST:PORT", "listen:PORT", "/dev/ttyS0"})
+      EXPECT_NE(e.find(part), std::string::npos) << part << " in: " << e;
+  }
 }
 
 TEST_F(LineChoiceTest, Door32HandleWinsOverTheSettings) {

@@ -5,6 +5,9 @@
 // anywhere, also inside a path: what stands before them is the
 // configuration file's name. Start-up failures are shown on the local
 // console only (the caller sees nothing) and end the program with status 1.
+// A line that cannot be opened is one of them too: a node with nobody on
+// it would sit out the idle limit and then write the caller's minutes
+// away. The kit says on the console why it failed.
 #include "vantra/init.h"
 
 #include <cstdlib>
@@ -105,7 +108,11 @@ void InitDoor() {
   }
   if (Door.ComPort != 0) {
     int16_t irq = 0;
-    ComOpen(Door.ComPort, irq, 8, 0, Round32(NumericValue(Door.BaudRate)), 3, 0);
+    if (ComOpen(Door.ComPort, irq, 8, 0, Round32(NumericValue(Door.BaudRate)), 3, 0) != 0) {
+      // The drop file stays as the BBS wrote it.
+      CurrentPlatform().EndProgram(kExitStartupFailure);
+      std::abort();  // a platform's EndProgram never returns
+    }
   }
 }
 

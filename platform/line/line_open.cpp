@@ -1,9 +1,14 @@
 // Choosing and opening the line for a port. In this order: the descriptor
 // that DOOR32.SYS names (comm type 1 or 2), the kit's setting for the port
-// (VANTRA_COM<n>), the setting for any port (VANTRA_LINE), and for COM1 to
-// COM4 the machine's first four serial ports, /dev/ttyS0 to /dev/ttyS3.
+// (VANTRA_COM<n>), the setting for any port (VANTRA_LINE), and with nothing
+// set, standard input as the BBS left it: a socket is the caller's telnet
+// connection, a pipe is standard I/O. Nothing else is taken for a line; in
+// particular no serial port is opened unless it is named, since on a server
+// /dev/ttyS0 may well be its own serial console.
 // A handed-over descriptor is driven by what it is, not by what the drop
-// file calls it: a socket speaks telnet, a terminal is a serial line.
+// file calls it: a socket speaks telnet, a terminal is a serial line. It
+// must be one the door was started with, never one it opened itself (its
+// console socket, say).
 #include "platform/line/line_open.h"
 
 #include <fcntl.h>
@@ -18,6 +23,7 @@
 #include "platform/line/line_socket.h"
 #include "platform/line/line_stdio.h"
 #include "platform/line/line_telnet.h"
+#include "platform/line/start_descriptors.h"
 
 extern char** environ;
 
@@ -32,6 +38,11 @@ std::unique_ptr<LineKit> OpenOnFd(int fd, const SerialParams& params, std::strin
   struct stat st {};
   if (fcntl(fd, F_GETFD) < 0 || fstat(fd, &st) != 0) {
     error = "descriptor " + std::to_string(fd) + " is not open";
+    return nullptr;
+  }
+  if (!HandedOver(fd)) {
+    error = "descriptor " + std::to_string(fd) +
+            " was not handed to the door (it is one the door opened itself)";
     return nullptr;
   }
   // Ours alone from here: the sysop's shell does not get the caller's line.
@@ -58,6 +69,19 @@ std::unique_ptr<LineKit> OpenSetting(const LineSetting& s, const SerialParams& p
       return fd < 0 ? nullptr : OpenTelnetLine(fd, true, error);
     }
   }
+  return nullptr;
+}
+
+// No setting: what standard input is says which line the BBS meant.
+std::unique_ptr<LineKit> OpenFromStandardInput(const std::string& com, std::string& error) {
+  struct stat st {};
+  if (fstat(STDIN_FILENO, &st) == 0) {
+    if (S_ISSOCK(st.st_mode)) return OpenTelnetLine(STDIN_FILENO, false, error);
+    if (S_ISFIFO(st.st_mode)) return OpenStdioLine();
+  }
+  error = com + ": no line is set and standard input is neither a socket nor a pipe: set VANTRA_" +
+          com + " or VANTRA_LINE to a device path (/dev/ttyS0), stdio, fd:N, connect:HOST:PORT, " +
+          "listen:PORT or listen:HOST:PORT";
   return nullptr;
 }
 
@@ -101,12 +125,7 @@ std::unique_ptr<LineKit> OpenLine(int16_t port, int16_t data_bits, int16_t parit
               "): set VANTRA_" + com + " or VANTRA_LINE";
       return nullptr;
     }
-    if (port < 1 || port > 4) {
-      error = com + " has no device: set VANTRA_" + com + " or VANTRA_LINE";
-      return nullptr;
-    }
-    name = com;
-    text = "/dev/ttyS" + std::to_string(port - 1);
+    return OpenFromStandardInput(com, error);
   }
   LineSetting setting;
   if (!ParseLineSetting(text, setting, error)) {

@@ -196,8 +196,9 @@ int16_t PosixPlatform::ComOpen(int16_t port, int16_t&, int16_t data_bits, int16_
   std::string error;
   kit_ = OpenLine(port, data_bits, parity, baud, flow, error);
   if (!kit_) {
-    // The session runs without its caller; the sysop learns why at the end.
-    Remember(error.empty() ? "COM" + std::to_string(port) + ": cannot be opened" : error);
+    // Said on the console (and so on stderr): the door cannot go on
+    // without its caller.
+    ConsolePrint(error.empty() ? "COM" + std::to_string(port) + ": cannot be opened" : error);
     return -1;
   }
   if (kit_->UsesStdio()) CloseConsole();  // the caller has the terminal now

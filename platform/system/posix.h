@@ -25,6 +25,7 @@
 #include "platform/line/line.h"
 #include "platform/platform.h"
 #include "platform/sound/audio.h"
+#include "platform/line/start_descriptors.h"
 
 namespace vantra {
 
@@ -94,6 +95,11 @@ class PosixPlatform : public Platform {
   // Keeps a line for stderr once the console is closed (at once without).
   void Remember(const std::string& line);
 
+  // First of all members: the closed standard descriptors filled and what
+  // the BBS handed over noted, before anything here opens a descriptor.
+  struct StartDescriptors {
+    StartDescriptors() { TakeStartDescriptors(); }
+  } start_descriptors_;
   TtyConsole console_;
   ConsoleSocket socket_;
   ConsoleRenderer renderer_;

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# vxdemo started as BBSes start it, headless, with the line to the caller
+# right and wrong:
+# - no line setting and standard input on /dev/null: ends within a second,
+#   status 1, a message naming the settings, the drop file untouched;
+# - a DOOR32.SYS handle that is not open, or one the door opened itself
+#   (its console socket): the same;
+# - no line setting and standard input a socket (inetd style): the caller
+#   gets the door over telnet on it;
+# - standard descriptors closed, the caller on a socket the door opens:
+#   what the door says to the sysop on stderr never reaches the caller.
+# Usage: bash startup_lines.sh BUILD_DIR SOURCE_DIR
+source "$(dirname "$0")/lib/common.sh"
+need python3 socat
+
+remote_examples
+cd "$work"
+door="$build/vxdemo"
+export VANTRA_CONSOLE_DIR="$work/console" VANTRA_AUDIO=off
+unset VANTRA_LINE VANTRA_COM1 2>/dev/null || true
+
+# ends_at_once WHAT EXPECTED-STDERR CONFIG [REDIRECTIONS...]: runs the door,
+# which must end within a second with status 1, the message on stderr and
+# the drop files as they were.
+ends_at_once() {
+  local what=$1 expected=$2 config=$3
+  shift 3
+  local before after start elapsed rc=0
+  before=$(md5sum examples/DOOR.SYS examples/door32.sys)
+  start=$(date +%s%N)
+  # Only the standard descriptors are handed over, as a BBS that names no
+  # other; the door's own then start at 3.
+  (
+    for fd in $(seq 3 30); do eval "exec $fd>&-"; done
+    exec timeout 5 "$door" "$config" "$@" 2>"$work/err" >/dev/null
+  ) || rc=$?
+  elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
+  [[ $rc == 1 ]] || fail "$what: exit status $rc, expected 1 (stderr: $(cat "$work/err"))"
+  (( elapsed < 1000 )) || fail "$what: took $elapsed ms"
+  grep -qF -- "$expected" "$work/err" || fail "$what: stderr says '$(cat "$work/err")'"
+  after=$(md5sum examples/DOOR.SYS examples/door32.sys)
+  [[ "$before" == "$after" ]] || fail "$what: a drop file was written back"
+}
+
+ends_at_once "stdin on /dev/null" "set VANTRA_COM1 or VANTRA_LINE" examples/door.cfg </dev/null
+grep -qF "stdio, fd:N, connect:HOST:PORT" "$work/err" || fail "the values are not named: $(cat "$work/err")"
+
+printf '2\r\n57\r\n38400\r\nHarbour\r\n17\r\nJonas Peregrine\r\nJonas\r\n100\r\n60\r\n1\r\n1\r\n' \
+  >examples/door32.sys
+ends_at_once "DOOR32.SYS handle not open" "descriptor 57 is not open" examples/door32.cfg </dev/null
+# The descriptors just above the standard ones are the door's own (its
+# console socket among them): none of them is the caller.
+for handle in 3; do
+  sed -i "2s/.*/$handle\r/" examples/door32.sys
+  ends_at_once "DOOR32.SYS handle $handle" \
+    "DOOR32.SYS handle: descriptor $handle was not handed to the door" examples/door32.cfg </dev/null
+done
+
+# inetd style: standard input and output are the caller's socket.
+port=$(free_port)
+socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr" \
+  "EXEC:'$door examples/door.cfg',stderr" 2>"$work/socat.err" &
+socat_pid=$!
+on_cleanup() { kill "$socat_pid" 2>/dev/null || true; }
+python3 - "$port" >"$work/caller" <<'EOF' || fail "the socket caller: $(cat "$work/caller")"
+import socket, sys, time
+port = int(sys.argv[1])
+for _ in range(50):
+    try:
+        s = socket.create_connection(("127.0.0.1", port))
+        break
+    except OSError:
+        time.sleep(0.1)
+else:
+    sys.exit("no door listening")
+s.settimeout(0.2)
+got, end = b"", time.time() + 5
+while b"General Info" not in got and time.time() < end:
+    try:
+        got += s.recv(65536)
+    except socket.timeout:
+        pass
+s.close()
+print("telnet" if got[:1] == b"\xff" else "raw", "menu" if b"General Info" in got else "nothing")
+EOF
+[[ $(cat "$work/caller") == "telnet menu" ]] || fail "the socket caller got: $(cat "$work/caller")"
+wait "$socat_pid" 2>/dev/null || true
+
+# Closed standard descriptors. A caller without ANSI makes the door tell the
+# sysop so on stderr after the line is open; a console folder writable by
+# others keeps the console socket from taking a low descriptor first.
+sed -i '20s/.*/NG\r/' examples/DOOR.SYS
+mkdir -p "$work/shared" && chmod 1777 "$work/shared"
+for closing in "2>&-" "0<&- 1>&- 2>&-"; do
+  port=$(free_port)
+  python3 - "$port" >"$work/heard" <<'EOF' &
+import socket, sys
+srv = socket.socket()
+srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+srv.bind(("127.0.0.1", int(sys.argv[1])))
+srv.listen(1)
+srv.settimeout(10)
+conn, _ = srv.accept()
+conn.settimeout(3)
+got = b""
+try:
+    while True:
+        chunk = conn.recv(65536)
+        if not chunk:
+            break
+        got += chunk
+except socket.timeout:
+    pass
+sys.stdout.write(got.decode("latin-1"))
+EOF
+  listener=$!
+  for _ in $(seq 50); do
+    grep -qi ":$(printf '%04X' "$port") 00000000:0000 0A" /proc/net/tcp && break
+    sleep 0.1
+  done
+  rc=0
+  eval "VANTRA_CONSOLE_DIR='$work/shared' VANTRA_COM1=connect:127.0.0.1:$port \
+    timeout 10 '$door' examples/door.cfg $closing" || rc=$?
+  wait "$listener" || true
+  [[ $rc == 0 ]] || fail "closed descriptors ($closing): exit status $rc"
+  if grep -qE "Sorry|console folder" "$work/heard"; then
+    fail "closed descriptors ($closing): the caller got the sysop's messages: $(cat -v "$work/heard")"
+  fi
+done
+
+echo "PASS: startup_lines"
