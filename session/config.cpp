@@ -10,6 +10,8 @@
 // A file that stops early or has something other than a number where a
 // number belongs is refused with a message that names the file, the line
 // and what was expected, instead of starting the door with colour 0 on 0.
+// A configuration is a few short lines: a file over 64 KB or a line over
+// 4 KB is refused before it can cost memory.
 #include "session/config.h"
 
 #include <vector>
@@ -103,6 +105,24 @@ int16_t Attribute(double foreground, double background) {
 
 std::string ReadConfigFile(int16_t file, const std::string& name) {
   static const char* const kHeads[] = {"the BBS name", "the sysop's name", "the drop-file path"};
+  constexpr int64_t kMaxBytes = 65536;
+  constexpr size_t kMaxLine = 4096;
+  if (FileLength(file) > kMaxBytes) {
+    CloseFile(file);
+    return name + " is larger than " + std::to_string(kMaxBytes) +
+           " bytes; a configuration is a few lines";
+  }
+  int line_number = 0;
+  bool cut = false;
+  auto next_line = [&] {
+    ++line_number;
+    return ReadLineBounded(file, kMaxLine, cut);
+  };
+  auto too_long = [&] {
+    CloseFile(file);
+    return name + ": line " + std::to_string(line_number) + " is longer than " +
+           std::to_string(kMaxLine) + " bytes";
+  };
   std::string head[3];
   for (int i = 0; i < 3; ++i) {
     if (FileAtEnd(file)) {
@@ -110,10 +130,14 @@ std::string ReadConfigFile(int16_t file, const std::string& name) {
       if (i == 0) return name + ": the file is empty; expected the BBS name on line 1";
       return name + ": ends after line " + std::to_string(i) + ": expected " + kHeads[i];
     }
-    head[i] = ReadLine(file);
+    head[i] = next_line();
+    if (cut) return too_long();
   }
   ValueReader in;
-  while (!FileAtEnd(file)) in.lines.push_back(ReadLine(file));
+  while (!FileAtEnd(file)) {
+    in.lines.push_back(next_line());
+    if (cut) return too_long();
+  }
   CloseFile(file);
 
   double values[6][2] = {};

@@ -19,6 +19,7 @@ constexpr int kMaxFiles = 16;
 
 struct OpenFile {
   int handle = -1;
+  std::string path;
   int64_t line_pos = 0;  // next byte for ReadLine
   std::string buffer;    // bytes read ahead from line_pos
   size_t buffer_pos = 0;
@@ -32,12 +33,13 @@ OpenFile* Lookup(int16_t file) {
   return &files[size_t(file)];
 }
 
-int16_t Register(int handle) {
+int16_t Register(int handle, const std::string& path) {
   if (handle < 0) return -1;
   for (int i = 1; i <= kMaxFiles; ++i) {
     if (files[size_t(i)].handle < 0) {
       files[size_t(i)] = OpenFile{};
       files[size_t(i)].handle = handle;
+      files[size_t(i)].path = path;
       return int16_t(i);
     }
   }
@@ -76,7 +78,8 @@ int16_t FileExists(const std::string& name) {
 
 int16_t OpenInputFile(const std::string& name) {
   if (name.empty() || !FileExists(name)) return -1;
-  return Register(FsOpen(ResolveExistingFile(name), FileMode::kRead));
+  std::string path = ResolveExistingFile(name);
+  return Register(FsOpen(path, FileMode::kRead), path);
 }
 
 int16_t OpenBinaryFile(const std::string& name) {
@@ -86,13 +89,13 @@ int16_t OpenBinaryFile(const std::string& name) {
   // A file the door may not write (art installed read-only) can still be
   // read; writes to it then fail.
   if (handle < 0) handle = FsOpen(path, FileMode::kRead);
-  return Register(handle);
+  return Register(handle, path);
 }
 
 int16_t OpenOutputFile(const std::string& name) {
   std::string path = ResolveForCreate(name);
   if (path.empty()) return -1;
-  return Register(FsOpen(path, FileMode::kWriteTruncate));
+  return Register(FsOpen(path, FileMode::kWriteTruncate), path);
 }
 
 bool FileAtEnd(int16_t file) {
@@ -101,23 +104,41 @@ bool FileAtEnd(int16_t file) {
 }
 
 std::string ReadLine(int16_t file, bool* crlf) {
+  bool cut = false;
+  return ReadLineBounded(file, std::string::npos, cut, crlf);
+}
+
+std::string ReadLineBounded(int16_t file, size_t max_length, bool& cut, bool* crlf) {
   if (crlf) *crlf = false;
+  cut = false;
   OpenFile* f = Lookup(file);
   std::string line;
   if (!f) return line;
-  while (Fill(*f)) {
+  // One byte more than the bound is kept, so that a CR right after the
+  // bound can still be the CR of a CR LF; what lies beyond is skipped.
+  bool lf = false;
+  while (!lf && Fill(*f)) {
     char c = f->buffer[f->buffer_pos++];
     if (c == '\n') {
-      if (!line.empty() && line.back() == '\r') {
+      lf = true;
+      if (!cut && !line.empty() && line.back() == '\r') {
         line.pop_back();
         if (crlf) *crlf = true;
       }
-      return line;
+      continue;
     }
-    line.push_back(c);
+    if (line.size() <= max_length) {
+      line.push_back(c);
+    } else {
+      cut = true;
+    }
   }
   // The last line had no LF; a CR just before the end still ends it.
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!lf && !cut && !line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > max_length) {
+    line.resize(max_length);
+    cut = true;
+  }
   return line;
 }
 
@@ -159,6 +180,16 @@ bool WriteBytes(int16_t file, int64_t position, const std::string& bytes) {
   f->buffer_pos = 0;
   f->eof = false;
   return ok;
+}
+
+std::string FilePath(int16_t file) {
+  OpenFile* f = Lookup(file);
+  return f ? f->path : "";
+}
+
+FileId FileIdentity(int16_t file) {
+  OpenFile* f = Lookup(file);
+  return f ? FsIdentity(f->handle) : FileId{};
 }
 
 void CloseFile(int16_t file) {

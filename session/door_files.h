@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/system/file_system.h"
+
 namespace vantra {
 
 // -1 when a file of that name exists (wildcards ? and * allowed), else 0.
@@ -21,11 +23,17 @@ bool FileAtEnd(int16_t file);
 // Next line without its end (CR LF, LF, or a lone CR before the end).
 // `crlf` (optional) reports whether the line ended in CR LF.
 std::string ReadLine(int16_t file, bool* crlf = nullptr);
+// As ReadLine, keeping at most `max_length` bytes of the line: the rest of
+// it is skipped unread into memory and `cut` says so.
+std::string ReadLineBounded(int16_t file, size_t max_length, bool& cut, bool* crlf = nullptr);
 void WriteLine(int16_t file, const std::string& line);  // line then CR LF
 int64_t FileLength(int16_t file);
 // Read up to count bytes from 1-based position; returns what was read.
 std::string ReadBytes(int16_t file, int64_t position, int64_t count);
 bool WriteBytes(int16_t file, int64_t position, const std::string& bytes);
 void CloseFile(int16_t file);
+// The path on disk a file number was opened under, and which file it is.
+std::string FilePath(int16_t file);
+FileId FileIdentity(int16_t file);
 
 }  // namespace vantra

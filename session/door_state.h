@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/file_system.h"
+
 namespace vantra {
 
 // The caller's emulation: the values of GraphicsMode. A numeric drop-file
@@ -45,8 +47,13 @@ struct DoorState {
   // How the text drop file ended its lines when read: true CR LF, false LF
   // only. The write-back uses the same.
   bool DropFileCrLf = true;
-  // The drop file's name on disk as found at start-up ("" for none).
+  // The drop file's name on disk as found at start-up ("" for none), and
+  // which file it was: the write-back goes to that file only.
   std::string DropFileDiskName;
+  FileId DropFileId;
+  // The text drop file began with a UTF-8 byte-order mark; it is no part of
+  // line 1 and goes back in front of it.
+  bool DropFileBom = false;
 
   // Time accounting: whole seconds since midnight.
   int32_t LastActivity = 0;

@@ -10,6 +10,12 @@
 // A file shorter than its format is read as if the missing lines were
 // empty; at write-back it keeps its own number of lines, and grows only as
 // far as the last line the door writes back.
+//
+// The drop folder belongs to the BBS's user, the door may run as root: the
+// write-back goes only to the very file read at the start (its device and
+// inode), never through a link or onto anything but a regular file
+// (FsReplaceFile). A UTF-8 byte-order mark in front of line 1, as Windows
+// editors leave it, is no part of the line; it is written back in front.
 #include "session/dropfile.h"
 
 #include "platform/system/file_system.h"
@@ -23,16 +29,26 @@ namespace vantra {
 
 namespace {
 
+constexpr char kBom[] = "\xEF\xBB\xBF";
+
 std::string ReadTextDropFile(const std::string& name) {
-  int16_t file = OpenInputFile(name);
-  if (file == -1) return name + " not found...";
+  int16_t file = OpenDropFile(name, false);
+  if (file < 0) return DropFileProblem(name, file);
   Door.DropFileLines.assign(1, "");
   bool any_crlf = false;
   while (!FileAtEnd(file)) {
-    bool crlf = false;
-    Door.DropFileLines.push_back(ReadLine(file, &crlf));
+    bool crlf = false, cut = false;
+    Door.DropFileLines.push_back(ReadLineBounded(file, kDropLineMaxBytes, cut, &crlf));
+    if (cut) {
+      CloseFile(file);
+      return name + ": line " + DecimalText(int32_t(Door.DropFileLines.size() - 1)) +
+             " is longer than " + std::to_string(kDropLineMaxBytes) + " bytes";
+    }
     any_crlf = any_crlf || crlf;
   }
+  std::string& first = Door.DropFileLines.size() > 1 ? Door.DropFileLines[1] : Door.DropFileLines[0];
+  Door.DropFileBom = first.compare(0, 3, kBom) == 0;
+  if (Door.DropFileBom) first.erase(0, 3);
   // A line followed by another ended in a line end; a file's only line
   // shows its end in the file's last byte. LF only when an LF ended a line
   // and no line ended in CR LF; a file without any line end keeps the DOS
@@ -64,17 +80,40 @@ std::string WriteBackText(const std::string& path) {
   for (const std::string& line : Door.DropFileLines)
     crlf = crlf || (!line.empty() && line.back() == '\r');
   const char* end = crlf ? "\r\n" : "\n";
-  std::string data;
+  std::string data = Door.DropFileBom ? kBom : "";
   for (size_t k = 1; k < Door.DropFileLines.size(); ++k) {
     data += Door.DropFileLines[k];
     data += end;
   }
   std::string error;
-  if (!FsReplaceFile(path, data, error)) return "cannot write back " + path + ": " + error;
+  if (!FsReplaceFile(path, data, error, &Door.DropFileId))
+    return "cannot write back " + path + ": " + error;
   return "";
 }
 
 }  // namespace
+
+int16_t OpenDropFile(const std::string& name, bool binary) {
+  int16_t file = binary ? OpenBinaryFile(name) : OpenInputFile(name);
+  if (file == -1) return FileExists(name) == -1 ? -2 : -1;
+  if (FileLength(file) > kDropFileMaxBytes) {
+    CloseFile(file);
+    return -3;
+  }
+  Door.DropFileDiskName = FilePath(file);
+  Door.DropFileId = FileIdentity(file);
+  return file;
+}
+
+std::string DropFileProblem(const std::string& name, int16_t result) {
+  switch (result) {
+    case -2: return name + ": " + FsLastError();
+    case -3:
+      return name + " is larger than " + std::to_string(kDropFileMaxBytes) +
+             " bytes; a drop file is a few hundred";
+    default: return name + " not found...";
+  }
+}
 
 std::string DropFileName() {
   switch (Door.DropFileType) {
@@ -93,8 +132,17 @@ std::string ReadDropFile() {
   if (name.empty())
     return "drop-file type " + DecimalText(Door.DropFileType) + " is not one of 1 to 6";
   Door.DropFileDiskName.clear();
+  Door.DropFileId = {};
+  Door.DropFileBom = false;
+  // A door killed while it wrote back left its temporary here; its process
+  // is gone, so nobody else will ever take it away.
+  std::string there = ResolveExistingFile(name);
+  if (!there.empty()) FsRemoveStaleTemporaries(there);
   std::string message = Door.DropFileType == 5 ? ReadPcboard(name) : ReadTextDropFile(name);
-  if (message.empty()) Door.DropFileDiskName = ResolveExistingFile(name);
+  if (!message.empty()) {
+    Door.DropFileDiskName.clear();
+    Door.DropFileId = {};
+  }
   return message;
 }
 

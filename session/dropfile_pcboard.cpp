@@ -19,6 +19,7 @@
 #include "platform/system/file_system.h"
 #include "session/door_files.h"
 #include "session/door_state.h"
+#include "session/dropfile.h"
 #include "session/text.h"
 
 namespace vantra {
@@ -64,8 +65,8 @@ std::string TrimRight(std::string s) {
 
 std::string ReadPcboard(const std::string& name) {
   Door.DropFileLines.assign(34, "");
-  int16_t file = OpenBinaryFile(name);
-  if (file == -1) return name + " not found...";
+  int16_t file = OpenDropFile(name, true);
+  if (file < 0) return DropFileProblem(name, file);
   int64_t length = FileLength(file);
   if (length < int64_t(kRecord)) {
     CloseFile(file);
@@ -114,20 +115,22 @@ std::string WriteBackPcboard(const std::string& path) {
   }
   Door.PcbRecord = r;
 
-  // What follows the record comes from the disk as it is now; a file that
-  // the BBS removed meanwhile is written anew.
-  std::string disk;
-  if (!ResolveExisting(path).empty() && !FsReadWhole(path, disk))
-    return "cannot read " + path + " to write it back";
-  std::string data(reinterpret_cast<const char*>(r.data()), kRecord);
-  if (disk.size() > kRecord) data += disk.substr(kRecord);
-  const std::string& tail = Door.DropFileLines[33];
-  if (!TrimRight(tail).empty()) {
-    if (data.size() < kRecord + tail.size()) data.resize(kRecord + tail.size());
-    data.replace(kRecord, tail.size(), tail);
-  }
+  // What follows the record comes from the disk as it is now, read through
+  // the same checked descriptor that is replaced; a file that the BBS
+  // removed meanwhile is written anew.
+  auto make = [&](const std::string& disk) {
+    std::string data(reinterpret_cast<const char*>(r.data()), kRecord);
+    if (disk.size() > kRecord) data += disk.substr(kRecord);
+    const std::string& tail = Door.DropFileLines[33];
+    if (!TrimRight(tail).empty()) {
+      if (data.size() < kRecord + tail.size()) data.resize(kRecord + tail.size());
+      data.replace(kRecord, tail.size(), tail);
+    }
+    return data;
+  };
   std::string error;
-  if (!FsReplaceFile(path, data, error)) return "cannot write back " + path + ": " + error;
+  if (!FsRewriteFile(path, &Door.DropFileId, kDropFileMaxBytes, make, error))
+    return "cannot write back " + path + ": " + error;
   return "";
 }
 

@@ -207,11 +207,12 @@ TEST_F(FilesTest, ReplaceFileKeepsTheModeAndLeavesNoTemporary) {
   ASSERT_TRUE(FsReplaceFile(d + "NEW.SYS", "x", error)) << error;
   EXPECT_EQ(Get(d + "NEW.SYS"), "x");
 
-  // A symbolic link stays a link to the replaced file.
+  // A symbolic link is never written through: the file it points at stays.
   fs::create_symlink(d + "DOOR.SYS", d + "link.sys");
-  ASSERT_TRUE(FsReplaceFile(d + "link.sys", "through the link", error)) << error;
+  EXPECT_FALSE(FsReplaceFile(d + "link.sys", "through the link", error));
+  EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
   EXPECT_TRUE(fs::is_symlink(d + "link.sys"));
-  EXPECT_EQ(Get(d + "DOOR.SYS"), "through the link");
+  EXPECT_EQ(Get(d + "DOOR.SYS"), "new contents");
 }
 
 TEST_F(FilesTest, AFailedReplaceLeavesTheOldFileWhole) {

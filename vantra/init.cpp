@@ -74,7 +74,11 @@ void InitDoor() {
   if (config_name.empty()) StartFailure("No config file specified...");
 
   int16_t config = OpenInputFile(config_name);
-  if (config == -1) StartFailure(config_name + " not found...");
+  if (config == -1) {
+    // There but no regular file (a FIFO, a device): say what it is.
+    StartFailure(FileExists(config_name) == -1 ? config_name + ": " + FsLastError()
+                                               : config_name + " not found...");
+  }
   std::string problem = ReadConfigFile(config, config_name);
   if (!problem.empty()) StartFailure(problem);
 

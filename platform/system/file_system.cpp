@@ -8,12 +8,17 @@
 //
 // FsReplaceFile is how the door rewrites a drop file the BBS will read: the
 // new contents go into a temporary file in the same directory, which is
-// flushed, given the old file's mode and owner and then renamed over the old
-// one, so the BBS sees the old file or the new one and never half of one.
+// flushed, given the old file's mode and owner and then renamed into the old
+// one's place, so the BBS sees the old file or the new one and never half of
+// one. The folder may belong to someone else (the BBS's user, while the door
+// runs as root), so the name is trusted for nothing: a link is never
+// followed, only a regular file is replaced, and the file must be the one
+// the caller says it read.
 #include "platform/system/file_system.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,8 +182,123 @@ struct FileFault {
 };
 FileFault fault;
 
+std::function<void()> replace_hook;
+std::string last_error;
+
 std::string SystemError(const std::string& what) {
   return what + ": " + std::strerror(errno);
+}
+
+std::string NotRegular(mode_t mode) {
+  const char* kind = S_ISFIFO(mode)  ? "a FIFO"
+                     : S_ISCHR(mode) ? "a character device"
+                     : S_ISBLK(mode) ? "a block device"
+                     : S_ISSOCK(mode) ? "a socket"
+                     : S_ISDIR(mode) ? "a directory"
+                     : S_ISLNK(mode) ? "a symbolic link"
+                                     : "of an unknown kind";
+  return std::string("not a regular file (") + kind + ")";
+}
+
+// O_NOFOLLOW meets a link as ELOOP; say what it is.
+std::string OpenError(int e) {
+  return e == ELOOP ? std::string("a symbolic link") : std::string(std::strerror(e));
+}
+
+// Reads what is left of fd, at most max_bytes: a file larger than that is
+// refused whole rather than read in part, and a file that grows while it is
+// read is not followed beyond the bound.
+bool ReadBounded(int fd, std::string& data, int64_t max_bytes) {
+  data.clear();
+  int64_t size = FsSize(fd);
+  if (size > max_bytes) {
+    last_error = "larger than " + std::to_string(max_bytes) + " bytes";
+    return false;
+  }
+  char chunk[65536];
+  for (;;) {
+    int64_t want = int64_t(sizeof chunk);
+    if (max_bytes - int64_t(data.size()) < want) want = max_bytes - int64_t(data.size()) + 1;
+    int64_t n = FsRead(fd, chunk, want);
+    if (n < 0) {
+      last_error = std::strerror(errno);
+      return false;
+    }
+    data.append(chunk, size_t(n));
+    if (int64_t(data.size()) > max_bytes) {
+      data.clear();
+      last_error = "larger than " + std::to_string(max_bytes) + " bytes";
+      return false;
+    }
+    if (n < want) return true;
+  }
+}
+
+// "dir/name" as the folder ("." or "/" where it has none) and the name.
+void SplitPath(const std::string& path, std::string& dir, std::string& base) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    dir = ".";
+    base = path;
+  } else {
+    dir = slash == 0 ? "/" : path.substr(0, slash);
+    base = path.substr(slash + 1);
+  }
+}
+
+std::string TemporaryName(const std::string& base, long pid, int attempt) {
+  return base + ".new-" + std::to_string(pid) + "-" + std::to_string(attempt);
+}
+
+// The pid of "<base>.new-<pid>-<n>", or -1 when `name` is not of that shape.
+long TemporaryPid(const std::string& name, const std::string& base) {
+  const std::string head = base + ".new-";
+  if (name.compare(0, head.size(), head) != 0) return -1;
+  size_t i = head.size(), digits = i;
+  long pid = 0;
+  while (i < name.size() && name[i] >= '0' && name[i] <= '9' && i - digits < 9)
+    pid = pid * 10 + (name[i++] - '0');
+  if (i == digits || i >= name.size() || name[i] != '-' || ++i == name.size()) return -1;
+  for (; i < name.size(); ++i)
+    if (name[i] < '0' || name[i] > '9') return -1;
+  return pid > 0 ? pid : -1;
+}
+
+// A temporary whose process is gone is a leftover of a door that was
+// killed while it wrote; a process that lives (or that we may not signal:
+// another user's) keeps its own.
+void RemoveStale(int dfd, const std::string& base) {
+  int copy = dup(dfd);
+  if (copy < 0) return;
+  DIR* d = fdopendir(copy);
+  if (!d) {
+    close(copy);
+    return;
+  }
+  std::vector<std::string> stale;
+  while (dirent* e = readdir(d)) {
+    long pid = TemporaryPid(e->d_name, base);
+    if (pid > 0 && pid != long(getpid()) && kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+      stale.push_back(e->d_name);
+  }
+  closedir(d);
+  for (const std::string& name : stale) unlinkat(dfd, name.c_str(), 0);
+}
+
+// The temporary of the replacement under way, for a signal handler.
+volatile sig_atomic_t emergency_armed = 0;
+int emergency_dir = -1;
+char emergency_name[NAME_MAX + 1];
+
+void ArmEmergency(int dfd, const std::string& name) {
+  if (name.size() > NAME_MAX) return;
+  std::memcpy(emergency_name, name.c_str(), name.size() + 1);
+  emergency_dir = dfd;
+  emergency_armed = 1;
+}
+
+void DisarmEmergency() {
+  emergency_armed = 0;
 }
 
 }  // namespace
@@ -201,18 +321,43 @@ std::string ResolveForCreate(const std::string& dos_name) {
   return found.empty() ? Join(dir, n.parts.back()) : found;
 }
 
-int FsOpen(const std::string& path, FileMode mode) {
-  int flags = O_CLOEXEC;
+int FsOpen(const std::string& path, FileMode mode, bool follow_links) {
+  // O_NONBLOCK only for the open: a FIFO would otherwise wait in open(2)
+  // for a writer. It is taken off again once the file is known to be a
+  // regular one, where it means nothing anyway.
+  int flags = O_CLOEXEC | O_NONBLOCK | (follow_links ? 0 : O_NOFOLLOW);
   switch (mode) {
     case FileMode::kRead: flags |= O_RDONLY; break;
     case FileMode::kReadWrite: flags |= O_RDWR; break;
     case FileMode::kWriteTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case FileMode::kReadWriteCreate: flags |= O_RDWR | O_CREAT; break;
   }
   int fd;
   do {
     fd = open(path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    last_error = OpenError(errno);
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    last_error = fstat(fd, &st) != 0 ? std::string(std::strerror(errno)) : NotRegular(st.st_mode);
+    close(fd);
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
+}
+
+const std::string& FsLastError() {
+  return last_error;
+}
+
+FileId FsIdentity(int handle) {
+  struct stat st;
+  if (handle < 0 || fstat(handle, &st) != 0) return {};
+  return {uint64_t(st.st_dev), uint64_t(st.st_ino), true};
 }
 
 int64_t FsRead(int handle, void* buffer, int64_t count) {
@@ -261,95 +406,147 @@ void FsClose(int handle) {
   if (handle >= 0) close(handle);
 }
 
-bool FsReadWhole(const std::string& path, std::string& data) {
+bool FsReadWhole(const std::string& path, std::string& data, int64_t max_bytes,
+                 bool follow_links) {
   data.clear();
-  int fd = FsOpen(path, FileMode::kRead);
+  int fd = FsOpen(path, FileMode::kRead, follow_links);
   if (fd < 0) return false;
-  char chunk[65536];
-  for (;;) {
-    int64_t n = FsRead(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      FsClose(fd);
-      return false;
-    }
-    data.append(chunk, size_t(n));
-    if (n < int64_t(sizeof chunk)) break;
-  }
+  bool ok = ReadBounded(fd, data, max_bytes);
   FsClose(fd);
-  return true;
+  return ok;
 }
 
-bool FsReplaceFile(const std::string& path, const std::string& data, std::string& error) {
+bool FsReplaceFile(const std::string& path, const std::string& data, std::string& error,
+                   FileId* file) {
+  return FsRewriteFile(
+      path, file, 0, [&](const std::string&) { return data; }, error);
+}
+
+bool FsRewriteFile(const std::string& path, FileId* file, int64_t old_limit,
+                   const std::function<std::string(const std::string& old)>& make,
+                   std::string& error) {
   error.clear();
-  // A symbolic link stays a link: the file it points at is replaced.
-  std::string target = path;
-  struct stat link_st;
-  if (lstat(path.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode)) {
-    char real[PATH_MAX];
-    if (realpath(path.c_str(), real)) target = real;
-  }
-  struct stat old_st;
-  bool had_old = stat(target.c_str(), &old_st) == 0;
-  if (had_old && S_ISDIR(old_st.st_mode)) {
-    error = target + " is a directory";
+  const FileId expected = file ? *file : FileId{};
+  std::string dir, base;
+  SplitPath(path, dir, base);
+  if (base.empty()) {
+    error = path + " names no file";
     return false;
   }
+  // Everything happens inside the one folder: the old file is looked at, the
+  // temporary made and renamed relative to this descriptor. The rename
+  // replaces whatever entry stands at the name (a link that appeared
+  // meanwhile included) and never writes into the file it points at.
+  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) {
+    error = SystemError("cannot open the folder " + dir);
+    return false;
+  }
+  RemoveStale(dfd, base);
+
+  struct stat old_st;
+  bool had_old = false;
+  std::string old;
+  int ofd = openat(dfd, base.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (ofd < 0 && errno != ENOENT) {
+    error = path + ": " + OpenError(errno) + "; nothing is written through it";
+    close(dfd);
+    return false;
+  }
+  if (ofd >= 0) {
+    std::string why;
+    if (fstat(ofd, &old_st) != 0) {
+      why = std::strerror(errno);
+    } else if (!S_ISREG(old_st.st_mode)) {
+      why = NotRegular(old_st.st_mode) + "; nothing is written to it";
+    } else if (expected.known && !(FileId{uint64_t(old_st.st_dev), uint64_t(old_st.st_ino), true} ==
+                                   expected)) {
+      why = "no longer the file read at the start (it was replaced); it is left as it is";
+    } else if (old_limit > 0 && !ReadBounded(ofd, old, old_limit)) {
+      why = last_error;
+    }
+    close(ofd);
+    if (!why.empty()) {
+      error = path + " is " + why;
+      close(dfd);
+      return false;
+    }
+    had_old = true;
+  }
+  std::string contents = make(old);
 
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = target + ".new-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    temp = TemporaryName(base, getpid(), attempt);
+    fd = openat(dfd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                had_old ? 0600 : 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
-    error = SystemError("cannot create a temporary file beside " + target);
+    error = SystemError("cannot create a temporary file beside " + path);
+    close(dfd);
     return false;
   }
+  ArmEmergency(dfd, temp);
   auto give_up = [&](const std::string& why) {
     error = why;
-    FsClose(fd);
-    unlink(temp.c_str());
+    if (fd >= 0) close(fd);
+    unlinkat(dfd, temp.c_str(), 0);
+    DisarmEmergency();
+    close(dfd);
     return false;
   };
+  const std::string temp_path = Join(dir, temp);
 
   if (had_old) {
-    if (fchmod(fd, old_st.st_mode & 07777) != 0)
-      return give_up(SystemError("cannot set the mode of " + temp));
     // Only root can give a file away; a door running as the file's owner
-    // keeps it anyway, so a failure here is not an error.
+    // keeps it anyway, so a failure here is not an error. The owner goes
+    // first: a change of owner clears the set-id bits a mode may hold.
     if (fchown(fd, old_st.st_uid, old_st.st_gid) != 0) {
       [[maybe_unused]] int ignored = fchown(fd, uid_t(-1), old_st.st_gid);
     }
+    if (fchmod(fd, old_st.st_mode & 07777) != 0)
+      return give_up(SystemError("cannot set the mode of " + temp_path));
   }
 
-  int64_t size = int64_t(data.size());
+  int64_t size = int64_t(contents.size());
   if (fault.count > 0) {
     --fault.count;
-    if (fault.halfway) FsWrite(fd, data.data(), size / 2);
+    if (fault.halfway) FsWrite(fd, contents.data(), size / 2);
     return give_up(fault.error.empty() ? std::string("simulated write failure") : fault.error);
   }
-  if (FsWrite(fd, data.data(), size) != size) return give_up(SystemError("cannot write " + temp));
-  if (fsync(fd) != 0) return give_up(SystemError("cannot flush " + temp));
-  if (close(fd) != 0) {
-    fd = -1;
-    return give_up(SystemError("cannot close " + temp));
-  }
+  if (FsWrite(fd, contents.data(), size) != size)
+    return give_up(SystemError("cannot write " + temp_path));
+  if (fsync(fd) != 0) return give_up(SystemError("cannot flush " + temp_path));
+  const FileId written = FsIdentity(fd);
+  int closed = close(fd);
   fd = -1;
-  if (rename(temp.c_str(), target.c_str()) != 0)
-    return give_up(SystemError("cannot rename " + temp + " to " + target));
-
-  // Make the rename itself durable; a failure to open the directory only
-  // loses that guarantee.
-  std::string dir = ".";
-  size_t slash = target.rfind('/');
-  if (slash != std::string::npos) dir = slash == 0 ? "/" : target.substr(0, slash);
-  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
-  }
+  if (closed != 0) return give_up(SystemError("cannot close " + temp_path));
+  if (replace_hook) replace_hook();
+  if (renameat(dfd, temp.c_str(), dfd, base.c_str()) != 0)
+    return give_up(SystemError("cannot rename " + temp_path + " to " + path));
+  DisarmEmergency();
+  if (file) *file = written;
+  // Make the rename itself durable; a failure here only loses that
+  // guarantee.
+  fsync(dfd);
+  close(dfd);
   return true;
+}
+
+void FsRemoveStaleTemporaries(const std::string& path) {
+  std::string dir, base;
+  SplitPath(path, dir, base);
+  if (base.empty()) return;
+  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return;
+  RemoveStale(dfd, base);
+  close(dfd);
+}
+
+void FsEmergencyRemoveTemporary() {
+  if (emergency_armed) unlinkat(emergency_dir, emergency_name, 0);
 }
 
 std::string ProgramDirectory() {
@@ -360,6 +557,10 @@ std::string ProgramDirectory() {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return "";
   return path.substr(0, slash + 1);
+}
+
+void SetReplaceHook(std::function<void()> hook) {
+  replace_hook = std::move(hook);
 }
 
 void SetFileFault(int count, const std::string& error, bool fail_halfway) {

@@ -6,10 +6,16 @@
 // against the directory, one component at a time, and a drive prefix such as
 // "C:" is dropped. Everything else is ordinary POSIX.
 //
+// A file is opened only when it is a regular file: a FIFO, a device or a
+// socket under a drop file's, configuration's or display file's name is
+// refused, and the open itself never waits (a FIFO without a writer would
+// hold open(2) for ever). A directory or a device is no file in DOS either.
+//
 // Fault injection: tests can make the next writes fail (see SetFileFault).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vantra {
@@ -28,25 +34,64 @@ std::string ResolveExistingFile(const std::string& dos_name);
 // kept as written. "" when a directory on the way does not exist.
 std::string ResolveForCreate(const std::string& dos_name);
 
-enum class FileMode { kRead, kReadWrite, kWriteTruncate };
+enum class FileMode { kRead, kReadWrite, kWriteTruncate, kReadWriteCreate };
 
-// Thin handles over open(2); -1 on failure. Reads and writes are whole
+// Thin handles over open(2); -1 on failure, with FsLastError saying why.
+// Only regular files open (see above); with follow_links false a symbolic
+// link as the last component is refused too. Reads and writes are whole
 // (retrying on short counts and EINTR); the result is the count moved, or -1.
-int FsOpen(const std::string& path, FileMode mode);
+int FsOpen(const std::string& path, FileMode mode, bool follow_links = true);
 int64_t FsRead(int handle, void* buffer, int64_t count);
 int64_t FsWrite(int handle, const void* buffer, int64_t count);
 bool FsSeek(int handle, int64_t position);  // from the file's start, 0-based
 int64_t FsSize(int handle);
 void FsClose(int handle);
 
-// Replace the file at `path` with `data` so that no reader ever sees a
-// partial file: write a temporary file beside it, flush it to disk, give it
-// the old file's mode and owner, rename it over the old one. On failure the
-// old file is left whole, the temporary removed, and `error` says why.
-bool FsReplaceFile(const std::string& path, const std::string& data, std::string& error);
+// Why the last FsOpen or FsReadWhole of this process failed, as a phrase
+// that follows a file name ("not a regular file (a FIFO)", "No such file or
+// directory").
+const std::string& FsLastError();
 
-// Read a whole file; false when it cannot be opened or read.
-bool FsReadWhole(const std::string& path, std::string& data);
+// Which file an open handle is: the same device and inode is the same file,
+// whatever its name is now.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool known = false;
+  bool operator==(const FileId&) const = default;
+};
+FileId FsIdentity(int handle);
+
+// Replace the file at `path` with `data` so that no reader ever sees a
+// partial file: write a temporary file "<name>.new-<pid>-<n>" in the same
+// folder, flush it to disk, give it the old file's mode and owner, rename it
+// into the old one's place. What stands at `path` must be a regular file
+// (or nothing: the file is then created); a symbolic link, a device, a FIFO
+// is refused and never written through, and with `*file` known it must be
+// that very file; on success `*file` becomes the new file. On failure the
+// old file is left whole, the temporary removed, and `error` says why. Stale
+// temporaries of `path` left by dead processes are removed on the way.
+bool FsReplaceFile(const std::string& path, const std::string& data, std::string& error,
+                   FileId* file = nullptr);
+
+// As FsReplaceFile, with the new contents made from what the file holds
+// now (read through the same checked descriptor, at most `old_limit`
+// bytes; "" when there is no file).
+bool FsRewriteFile(const std::string& path, FileId* file, int64_t old_limit,
+                   const std::function<std::string(const std::string& old)>& make,
+                   std::string& error);
+
+// Removes "<path>.new-<pid>-<n>" files whose process no longer runs.
+void FsRemoveStaleTemporaries(const std::string& path);
+
+// Removes the temporary of a replacement under way; for the handler of a
+// signal that ends the process (async-signal-safe).
+void FsEmergencyRemoveTemporary();
+
+// Read a whole regular file of at most `max_bytes`; false when it cannot be
+// opened or read or is larger (FsLastError says which).
+bool FsReadWhole(const std::string& path, std::string& data, int64_t max_bytes = INT64_MAX,
+                 bool follow_links = true);
 
 // The directory holding the running program, ending in "/" ("" if unknown).
 std::string ProgramDirectory();
@@ -55,5 +100,8 @@ std::string ProgramDirectory();
 // with `error` (0 turns it off). With fail_halfway, the failure happens after
 // half of the data has been written to the temporary file.
 void SetFileFault(int count, const std::string& error, bool fail_halfway = false);
+// Runs `hook` in every replacement once the temporary is written, before
+// the rename (an empty function turns it off).
+void SetReplaceHook(std::function<void()> hook);
 
 }  // namespace vantra

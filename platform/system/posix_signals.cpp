@@ -1,5 +1,5 @@
 // Signal handlers: flags for hang-up, window size and continue; terminal
-// restore and console-socket removal for fatal signals.
+// restore, console-socket and temporary-file removal for fatal signals.
 #include "platform/system/posix_signals.h"
 
 #include <signal.h>
@@ -7,6 +7,7 @@
 
 #include "platform/console/console_socket.h"
 #include "platform/console/console_tty.h"
+#include "platform/system/file_system.h"
 
 namespace vantra {
 
@@ -26,11 +27,12 @@ void Handle(int sig, void (*handler)(int), int flags = 0) {
   sigaction(sig, &sa, nullptr);
 }
 
-// Terminal back and the console socket gone, then the signal's default
-// action.
+// Terminal back, the console socket and a half-written temporary file
+// gone, then the signal's default action.
 void OnFatal(int sig) {
   TtyEmergencyRestore();
   ConsoleSocketEmergencyRemove();
+  FsEmergencyRemoveTemporary();
   Handle(sig, SIG_DFL);
   raise(sig);
 }
