@@ -1,5 +1,7 @@
 // vxview, the built binary next to this test: the dump of the two sample
 // art files, the colour output, and the exit statuses.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -112,6 +114,8 @@ TEST_F(VxviewTest, ColourOutputUsesSgrAndGlyphs) {
 }
 
 TEST_F(VxviewTest, ExitStatuses) {
+  const std::string fifo = TempDir() + "fifo.ans";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     std::string args;
     int status;
@@ -123,6 +127,9 @@ TEST_F(VxviewTest, ExitStatuses) {
       {"--colour " + Art("sample.ans"), 2, "unknown option --colour", 0},
       {"--dump /nonexistent/ART.ANS", 1, "/nonexistent/ART.ANS", 0},
       {"--dump /nonexistent/ART.ANS " + Art("sample.avt"), 1, "cannot read", 50},
+      // Neither waited on nor read without end.
+      {"--dump /dev/zero", 1, "not a regular file (a character device)", 0},
+      {"--dump '" + fifo + "' " + Art("sample.avt"), 1, "not a regular file (a FIFO)", 50},
   };
   for (const auto& c : cases) {
     const Result run = Vxview(c.args);

@@ -5,17 +5,19 @@
 // line here), and the resulting screen is printed: in colour on the
 // terminal, or with --dump as plain text and an attribute grid for tests
 // and diffs. The file is shown byte for byte as the caller would get it; a
-// ^Z and any SAUCE record after it are drawn like everything else.
+// ^Z and any SAUCE record after it are drawn like everything else. As with
+// the door's own display, the file is read and drawn a chunk at a time, so
+// a file of any size costs one chunk of memory; only regular files are
+// read (a FIFO or a device is refused, not waited on or read without end).
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/null_platform.h"
 #include "platform/platform.h"
 #include "platform/video.h"
@@ -109,14 +111,24 @@ void DumpScreen(std::ostream& out) {
   }
 }
 
-bool ReadFile(const std::string& name, std::string& bytes) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  if (in.bad()) return false;
-  bytes = all.str();
-  return true;
+constexpr int64_t kChunk = 32000;
+
+// Opens `name`; -1 with a message on standard error when it cannot be read.
+int OpenArt(const std::string& name) {
+  int handle = vantra::FsOpen(name, vantra::FileMode::kRead);
+  if (handle < 0) std::cerr << "vxview: cannot read " << name << ": " << vantra::FsLastError() << "\n";
+  return handle;
+}
+
+// Sends the file through SendRaw chunk by chunk; false on a read error.
+bool DrawArt(int handle) {
+  std::string chunk(size_t(kChunk), '\0');
+  for (;;) {
+    int64_t n = vantra::FsRead(handle, chunk.data(), kChunk);
+    if (n < 0) return false;
+    vantra::SendRaw(chunk.substr(0, size_t(n)));
+    if (n < kChunk) return true;
+  }
 }
 
 }  // namespace
@@ -150,18 +162,22 @@ int main(int argc, char** argv) {
   vantra::InstallPlatform(&platform);
   int status = 0;
   for (const std::string& name : files) {
-    std::string bytes;
-    errno = 0;
-    if (!ReadFile(name, bytes)) {
-      std::cerr << "vxview: cannot read " << name << ": "
-                << (errno ? std::strerror(errno) : "read error") << "\n";
+    const int handle = OpenArt(name);
+    if (handle < 0) {
       status = 1;
       continue;
     }
     vantra::ResetDoorState();
     vantra::ResetVideo();
     vantra::InitLocalScreen();
-    vantra::SendRaw(bytes);
+    errno = 0;
+    const bool whole = DrawArt(handle);
+    vantra::FsClose(handle);
+    if (!whole) {
+      std::cerr << "vxview: cannot read " << name << ": " << std::strerror(errno) << "\n";
+      status = 1;
+      continue;
+    }
     if (dump)
       DumpScreen(std::cout);
     else
