@@ -21,6 +21,7 @@
 #include "platform/system/file_system.h"
 #include "session/door_files.h"
 #include "session/door_state.h"
+#include "session/dropfile_open.h"
 #include "session/dropfile_pcboard.h"
 #include "session/dropfile_text.h"
 #include "session/text.h"
@@ -92,28 +93,6 @@ std::string WriteBackText(const std::string& path) {
 }
 
 }  // namespace
-
-int16_t OpenDropFile(const std::string& name, bool binary) {
-  int16_t file = binary ? OpenBinaryFile(name) : OpenInputFile(name);
-  if (file == -1) return FileExists(name) == -1 ? -2 : -1;
-  if (FileLength(file) > kDropFileMaxBytes) {
-    CloseFile(file);
-    return -3;
-  }
-  Door.DropFileDiskName = FilePath(file);
-  Door.DropFileId = FileIdentity(file);
-  return file;
-}
-
-std::string DropFileProblem(const std::string& name, int16_t result) {
-  switch (result) {
-    case -2: return name + ": " + FsLastError();
-    case -3:
-      return name + " is larger than " + std::to_string(kDropFileMaxBytes) +
-             " bytes; a drop file is a few hundred";
-    default: return name + " not found...";
-  }
-}
 
 std::string DropFileName() {
   switch (Door.DropFileType) {

@@ -19,7 +19,7 @@
 #include "platform/system/file_system.h"
 #include "session/door_files.h"
 #include "session/door_state.h"
-#include "session/dropfile.h"
+#include "session/dropfile_open.h"
 #include "session/text.h"
 
 namespace vantra {

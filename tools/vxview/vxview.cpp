@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/system/file_system.h"
 #include "platform/null_platform.h"
 #include "platform/platform.h"
 #include "platform/video.h"
