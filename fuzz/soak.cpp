@@ -74,13 +74,13 @@ class SoakPlatform : public ScriptedPlatform {
 
   double SimulatedMinutes() const { return double(waited_) / 6000; }
 
-  void IdleWait(int max_ms) override {
+  WaitReport IdleWait(int max_ms) override {
     waited_ += max_ms / 10;  // hundredths this wait lets pass (at most)
     sent += TakeSent().size();
     const int64_t now = Elapsed();
     if (now >= next_sample_) Sample(now);
     if (max_ms == kKeyWaitMs && CallerBytesQueued() == 0 && LocalKeysQueued() == 0) Act(now);
-    ScriptedPlatform::IdleWait(max_ms);
+    return ScriptedPlatform::IdleWait(max_ms);
   }
 
  private:

@@ -21,10 +21,10 @@
 #include <cstdint>
 #include <string>
 
-#include "input/key_wait.h"
 #include "platform/platform.h"
 #include "session/door_state.h"
 #include "session/exit.h"
+#include "session/input_round.h"
 #include "session/serial.h"
 #include "session/text.h"
 #include "terminal/color.h"
@@ -245,23 +245,23 @@ void RunChat(void (*sysop_key_check)(std::string& key)) {
   ClearToEndOfLine();
   UseColor(Door.ChatTextColor);
 
+  RoundRules rules;
+  rules.check = sysop_key_check;
+  rules.local_first = true;
+  InputRound round(rules);
   for (;;) {
-    std::string key = CurrentPlatform().ReadLocalKey();
-    bool pressed = !key.empty();
-    sysop_key_check(key);
-    if (pressed && key.empty()) UseColor(Door.ChatTextColor);
+    RoundResult r = round.Next();
+    if (r.pressed && r.key.empty()) UseColor(Door.ChatTextColor);
     int side = kSysop;
+    std::string key = r.key;
     if (key.size() != 1) {
       // No key, or an extended key that is no sysop key: it is dropped.
-      if (CurrentPlatform().HangupRequested() || (Door.ComPort != 0 && ComCarrierLost())) {
+      if (r.gone) {
         CurrentPlatform().ConsoleClear();
         ExitDoorAndEnd(kExitCarrierLost);
       }
-      if (ComCharsWaiting() == 0) {
-        if (!pressed) CurrentPlatform().IdleWait(kKeyWaitMs);
-        continue;
-      }
-      key = std::string(1, char(ComReadChar()));
+      if (r.caller < 0) continue;
+      key = std::string(1, char(r.caller));
       side = kCaller;
     }
     if (!Act(sides, side, key[0])) return;

@@ -1,14 +1,5 @@
-// How long a key wait sleeps between two rounds.
+// How long a key wait sleeps between two rounds: kKeyWaitMs lives with
+// the input round every wait runs (session/input_round.h).
 #pragma once
 
-namespace vantra {
-
-// The longest idle wait between two rounds of a key wait (GetKey, the
-// chat). A key, a byte from the caller, a hang-up signal or a closed
-// connection end it at once; only the minute tick (counted in whole
-// seconds) and a serial line's carrier, read once a round, need the clock.
-// Each wake-up costs the machine a scheduling round, and a node spends most
-// of its life waiting for its caller.
-constexpr int kKeyWaitMs = 500;
-
-}  // namespace vantra
+#include "session/input_round.h"

@@ -1,39 +1,35 @@
 // GetKey: wait for one key from the caller or the sysop.
 //
-// Each round offers the local key (or none) to the sysop's key check, which
-// also runs the minute tick, then looks at the line: a hang-up or a lost
-// carrier ends the session, a waiting byte from the caller wins over the
-// local key of the same round. A round that found nothing waits idle for a
-// moment, so a waiting door uses no CPU.
+// Input rounds (input_round.h) until one gives a key: the local key (or
+// none) goes to the sysop's key check, which also runs the minute tick; a
+// hang-up or a lost carrier ends the session; a waiting byte from the
+// caller wins over the local key of the same round.
 #include "input/keys.h"
 
 #include "input/sysop_keys.h"
-#include "platform/platform.h"
 #include "session/clock.h"
 #include "session/door_state.h"
 #include "session/exit.h"
-#include "session/serial.h"
 
 namespace vantra {
 
 std::string GetKey(int16_t& source) {
-  Platform& platform = CurrentPlatform();
+  RoundRules rules;
+  rules.check = SysopKeyCheck;
+  InputRound round(rules);
   for (;;) {
-    std::string key = platform.ReadLocalKey();
-    SysopKeyCheck(key);
-    if (platform.HangupRequested() || (Door.ComPort != 0 && ComCarrierLost()))
-      ExitDoorAndEnd(kExitCarrierLost);
-    int16_t from = -1;
-    if (ComCharsWaiting()) {
-      key = std::string(1, char(uint8_t(ComReadChar())));
-      from = 0;
+    RoundResult r = round.Next();
+    if (r.gone) ExitDoorAndEnd(kExitCarrierLost);
+    if (r.caller >= 0) {
+      r.key = std::string(1, char(uint8_t(r.caller)));
+      source = 0;
+    } else if (!r.key.empty()) {
+      source = -1;
+    } else {
+      continue;
     }
-    if (!key.empty()) {
-      source = from;
-      Door.LastActivity = ClockSecondsRounded();
-      return key;
-    }
-    platform.IdleWait(kKeyWaitMs);
+    Door.LastActivity = ClockSecondsRounded();
+    return r.key;
   }
 }
 

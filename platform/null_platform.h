@@ -39,7 +39,7 @@ class NullPlatform : public Platform {
   void SeedRandom(uint32_t) override {}
   double Random() override { return 0.5; }
   [[noreturn]] void EndProgram(int status) override { std::exit(status); }
-  void IdleWait(int) override {}
+  WaitReport IdleWait(int) override { return {}; }
   void ConsoleClear() override {}
   void ConsolePrint(const std::string&) override {}
 

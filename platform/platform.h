@@ -18,6 +18,17 @@
 
 namespace vantra {
 
+// What an idle wait saw when it ended: where the round after it has
+// something to look at. A platform that cannot tell says "everywhere"
+// (the defaults); a field is false only when the wait knows there is
+// nothing new there.
+struct WaitReport {
+  // A local key (keyboard or attached sysop) may be waiting.
+  bool local = true;
+  // The line has received bytes waiting, or its carrier may have gone.
+  bool line = true;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -76,10 +87,11 @@ class Platform {
   [[noreturn]] virtual void EndProgram(int status) = 0;
 
   // --- Idle wait: block until a local key or a received byte may be
-  // there, or at most max_ms milliseconds have passed. Called by every
-  // input loop after a round that found nothing, so a waiting door costs
-  // no CPU. Also the moment the local console is brought up to date.
-  virtual void IdleWait(int max_ms) = 0;
+  // there, or at most max_ms milliseconds have passed, and say what was
+  // seen. Returns at once while received bytes wait in the kit. Called by
+  // the input round after a round that found nothing, so a waiting door
+  // costs no CPU. Also the moment the local console is brought up to date.
+  virtual WaitReport IdleWait(int max_ms) = 0;
 
   // --- Plain console output, outside the door's output path: start-up
   // failures and the local screen clears before a session ends.

@@ -223,7 +223,7 @@ double ScriptedPlatform::Random() {
 
 void ScriptedPlatform::EndProgram(int status) { throw ProgramEnded{status}; }
 
-void ScriptedPlatform::IdleWait(int max_ms) {
+WaitReport ScriptedPlatform::IdleWait(int max_ms) {
   ++idle_waits_;
   // An action may schedule further actions: take the due ones out first.
   std::vector<std::function<void()>> due;
@@ -242,7 +242,7 @@ void ScriptedPlatform::IdleWait(int max_ms) {
   // takes its key before it waits, so a loop that waits with a key queued is
   // waiting for something else (the line, or the clock) and must see the
   // clock move.
-  if (open_ && !caller_bytes_.empty()) return;
+  if (open_ && !caller_bytes_.empty()) return Seen();
   bool queued = !local_keys_.empty();
   // An idle wait may always end early; the script's clock moves in steps of
   // at most kMaxIdleStepMs, so a door that waits long between rounds is
@@ -256,6 +256,15 @@ void ScriptedPlatform::IdleWait(int max_ms) {
                         std::to_string(double(elapsed_ - last_delivery_) / 100.0) + " s)");
   }
   Advance(double(step) / 100.0);
+  return Seen();
+}
+
+// As a poll would tell it: only where something is queued or changed.
+WaitReport ScriptedPlatform::Seen() const {
+  WaitReport seen;
+  seen.local = !local_keys_.empty();
+  seen.line = open_ && (!caller_bytes_.empty() || !carrier_);
+  return seen;
 }
 
 void ScriptedPlatform::ConsoleClear() {

@@ -135,7 +135,7 @@ class ScriptedPlatform : public Platform {
   void SeedRandom(uint32_t seed) override;
   double Random() override;
   [[noreturn]] void EndProgram(int status) override;
-  void IdleWait(int max_ms) override;
+  WaitReport IdleWait(int max_ms) override;
   void ConsoleClear() override;
   void ConsolePrint(const std::string& line) override;
 
@@ -145,6 +145,7 @@ class ScriptedPlatform : public Platform {
     std::function<void()> action;
   };
   void RunDue();
+  WaitReport Seen() const;
 
   int64_t now_ = 0;        // hundredths since midnight, wrapped
   int64_t elapsed_ = 0;    // hundredths since Reset, never wrapped

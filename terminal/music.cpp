@@ -11,9 +11,9 @@
 // screen and the colour pair ChangeColor remembers are left alone.
 #include "terminal/music.h"
 
-#include "platform/platform.h"
 #include "session/clock.h"
 #include "session/door_state.h"
+#include "session/input_round.h"
 #include "session/serial.h"
 #include "terminal/cursor.h"
 #include "terminal/output.h"
@@ -60,31 +60,34 @@ int16_t DetectTerminal() {
   // at once while received bytes lie unread, so a pause that left them in
   // the buffer would spin. A complete answer ends the wait there and then;
   // only the tail of the answer is compared, so the result is the same.
+  RoundRules rules;
+  rules.local = RoundRules::Local::kLook;
+  rules.wait_ms = 10;
+  InputRound round(rules);
   bool pausing = true;
   float start = ClockSeconds();
   std::string answer;
   for (;;) {
-    // A caller who has gone answers nothing: no need to wait the rest of
-    // the two seconds, the door's next key wait ends the session.
-    if (Door.ComPort != 0 && ComCarrierLost()) return 0;
-    bool got = false;
-    if (ComCharsWaiting() > 0) {
-      answer.push_back(char(ComReadChar()));
-      got = true;
+    RoundResult r = round.Next();
+    // A caller who has gone (or a BBS that hung up) answers nothing: no
+    // need to wait the rest of the two seconds, the door's next key wait
+    // ends the session.
+    if (r.gone) return 0;
+    if (r.caller >= 0) {
+      answer.push_back(char(r.caller));
       if (EndsWith(answer, kAnsiAnswer)) return 1;
       if (EndsWith(answer, kAvatarAnswer)) return 2;
       // Keep the string short however much noise arrives.
       if (answer.size() > 64) answer.erase(0, answer.size() - kAvatarAnswer.size());
     }
     if (pausing) {
-      if (CurrentPlatform().LocalKeyWaiting() || SecondsSince(start) >= 1.0f) {
+      if (r.local_waiting || SecondsSince(start) >= 1.0f) {
         pausing = false;
         start = ClockSeconds();
       }
     } else if (SecondsSince(start) >= 1.1f) {
       return 0;
     }
-    if (!got) CurrentPlatform().IdleWait(10);
   }
 }
 

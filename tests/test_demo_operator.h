@@ -24,14 +24,14 @@ class Operator : public ScriptedPlatform {
   }
   size_t StepsLeft() const { return steps_.size(); }
 
-  void IdleWait(int max_ms) override {
+  WaitReport IdleWait(int max_ms) override {
     if (max_ms == kKeyWaitMs && LocalKeysQueued() == 0 && !steps_.empty()) {
       auto step = std::move(steps_.front());
       steps_.pop_front();
       step();
-      if (LocalKeysQueued() > 0) return;
+      if (LocalKeysQueued() > 0) return {};
     }
-    ScriptedPlatform::IdleWait(max_ms);
+    return ScriptedPlatform::IdleWait(max_ms);
   }
 
  private:

@@ -23,9 +23,9 @@ class WalkingCaller : public ScriptedPlatform {
  public:
   // Menu entries chosen so far (10 = Exit).
   int Entries() const { return entry_; }
-  void IdleWait(int max_ms) override {
+  WaitReport IdleWait(int max_ms) override {
     if (max_ms == kKeyWaitMs && CallerBytesQueued() == 0 && LocalKeysQueued() == 0) NextKey();
-    ScriptedPlatform::IdleWait(max_ms);
+    return ScriptedPlatform::IdleWait(max_ms);
   }
 
  private:

@@ -29,6 +29,8 @@
 #include "session/clock.h"
 #include "session/door_state.h"
 #include "input/keys.h"
+#include "session/exit.h"
+#include "session/input_round.h"
 #include "session/serial.h"
 #include "terminal/color.h"
 #include "terminal/cursor.h"
@@ -145,15 +147,22 @@ void UpdateIndicator(Box& b) {
   b.thumb = p;
 }
 
-// The next byte from the caller within 0.1 second of now, or 0.
+// The next byte from the caller within 0.1 second of now, or 0. A NUL
+// reads as nothing, as the kit's ComReadChar gives it; the local keyboard
+// is not looked at. A hang-up or lost carrier ends the session here as in
+// the key wait around it.
 int16_t ReadWithin100ms() {
+  RoundRules rules;
+  rules.local = RoundRules::Local::kLeave;
+  rules.wait_ms = 10;
+  InputRound round(rules);
   const float t0 = ClockSeconds();
   for (int polls = 0;; ++polls) {
-    int16_t byte = ComReadChar();
-    if (byte != 0) return byte;
+    RoundResult r = round.Next();
+    if (r.gone) ExitDoorAndEnd(kExitCarrierLost);
+    if (r.caller > 0) return r.caller;
     const float now = ClockSeconds();
     if (!(t0 + 0.1f > now) || now < t0 || polls >= kMaxSequencePolls) return 0;
-    CurrentPlatform().IdleWait(10);
   }
 }
 

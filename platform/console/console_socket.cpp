@@ -155,16 +155,37 @@ void ConsoleSocket::AddPollFds(std::vector<::pollfd>& fds) const {
 
 void ConsoleSocket::Pump(int64_t now_ms) {
   if (listen_fd_ < 0) return;
-  Accept(now_ms);
+  std::vector<struct pollfd> fds;
+  AddPollFds(fds);
+  while (::poll(fds.data(), fds.size(), 0) < 0 && errno == EINTR) {
+  }
+  Serve(fds.data(), fds.size(), now_ms);
+}
+
+void ConsoleSocket::Serve(const struct pollfd* fds, size_t count, int64_t now_ms) {
+  if (listen_fd_ < 0) return;
+  // By descriptor: a peer accepted here was not in the poll and is served
+  // at once (its hello may have come with the connection).
+  auto polled = [&](int fd, bool& ready) {
+    for (size_t i = 0; i < count; ++i) {
+      if (fds[i].fd != fd) continue;
+      ready = fds[i].revents != 0;
+      return true;
+    }
+    return false;
+  };
+  bool ready = false;
+  if (polled(listen_fd_, ready) && ready) Accept(now_ms);
   for (size_t i = 0; i < waiting_.size();) {
-    ServeWaiting(waiting_[i], now_ms);
+    Peer& peer = waiting_[i];
+    if (!polled(peer.fd, ready) || ready || now_ms >= peer.deadline) ServeWaiting(peer, now_ms);
     if (waiting_[i].fd < 0) {
       waiting_.erase(waiting_.begin() + long(i));
     } else {
       ++i;
     }
   }
-  if (Attached()) ServeAttached();
+  if (Attached() && (!polled(attached_.fd, ready) || ready)) ServeAttached();
 }
 
 void ConsoleSocket::Accept(int64_t now_ms) {

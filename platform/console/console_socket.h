@@ -57,7 +57,11 @@ class ConsoleSocket {
 
   // The descriptors a wait should watch.
   void AddPollFds(std::vector<::pollfd>& fds) const;
-  // Accepts, reads and writes whatever can be done without waiting.
+  // Serves what a poll of AddPollFds' descriptors found: accepts only when
+  // somebody knocked, reads and writes only a peer that is ready (and
+  // closes a waiting one whose hello is late).
+  void Serve(const ::pollfd* fds, size_t count, int64_t now_ms);
+  // Looks (one poll, no waiting) and serves what it finds.
   void Pump(int64_t now_ms);
 
   bool Attached() const { return attached_.fd >= 0; }

@@ -26,10 +26,10 @@ class LineKit {
   // Bytes already taken from the line that wait to be read; asks the line
   // nothing (what the line itself holds shows in a poll of PollFd()).
   virtual int16_t Buffered() { return CharsWaiting(); }
-  // The platform's idle wait polled PollFd() just now and found nothing
-  // (no input, no hang-up): a look at the line in the next moment would
-  // only repeat that answer.
-  virtual void NoteQuiet() {}
+  // The idle wait's poll of PollFd() ended with these events (0: none):
+  // takes in what the line has and looks at its carrier. True when the
+  // door has something to look at: received bytes, or the carrier gone.
+  virtual bool Polled(short /*revents*/) { return true; }
   // True when the caller uses standard input/output (no local console then).
   virtual bool UsesStdio() const { return false; }
 };

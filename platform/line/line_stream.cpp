@@ -25,16 +25,6 @@ int64_t LineNowMs() {
   return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-namespace {
-
-int64_t NowUs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
-
-}  // namespace
-
 ssize_t StreamLine::ReadSome(uint8_t* buf, size_t n) {
   return read(in_fd_, buf, n);
 }
@@ -62,15 +52,13 @@ void StreamLine::DiscardReceived() {
   ReceiveLevel(0);
 }
 
-bool StreamLine::Pump() {
+void StreamLine::Pump() {
   size_t before = rx_count_;
-  bool quiet = false;
   while (!lost_) {
     bool room = rx_count_ < kReceiveCap;
     pollfd p{in_fd_, static_cast<short>(room ? POLLIN | POLLRDHUP : POLLRDHUP), 0};
     int r = poll(&p, 1, 0);
     if (r < 0 && errno == EINTR) continue;
-    quiet = r == 0 && room;
     if (r <= 0) break;
     if (room && (p.revents & POLLIN)) {
       uint8_t buf[1024];
@@ -88,13 +76,11 @@ bool StreamLine::Pump() {
     break;
   }
   if (rx_count_ != before) ReceiveLevel(rx_count_);
-  return quiet && !lost_;
 }
 
+// What the buffer holds is the answer; only an empty buffer asks the line.
 int16_t StreamLine::CharsWaiting() {
-  const int64_t look = quiet_carrier_look_us_;
-  quiet_carrier_look_us_ = kNever;
-  if (look == kNever || NowUs() - look >= kFreshUs) Pump();
+  if (rx_count_ == 0) Pump();
   return Buffered();
 }
 
@@ -122,20 +108,14 @@ void StreamLine::FlushInput() {
   }
 }
 
-void StreamLine::NoteQuiet() {
-  quiet_poll_us_ = NowUs();
+bool StreamLine::Polled(short revents) {
+  if (revents != 0) Pump();
+  if (!lost_ && !LineCarrier()) MarkLost();
+  return lost_ || rx_count_ > 0;
 }
 
 int16_t StreamLine::CarrierLost() {
-  // Right after the idle wait's poll found the line quiet, that poll is
-  // this look: the round costs one system call, not two.
-  const int64_t polled = quiet_poll_us_;
-  quiet_poll_us_ = kNever;
-  if (!lost_ && polled != kNever && NowUs() - polled < kFreshUs) {
-    quiet_carrier_look_us_ = polled;
-  } else {
-    quiet_carrier_look_us_ = !lost_ && Pump() ? NowUs() : kNever;
-  }
+  Pump();  // a hang-up shows as end of file or POLLHUP
   if (!lost_ && !LineCarrier()) MarkLost();
   return lost_ ? -1 : 0;
 }

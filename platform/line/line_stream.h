@@ -36,7 +36,7 @@ class StreamLine : public LineKit {
   void FlushInput() override;
   int PollFd() const override { return lost_ ? -1 : in_fd_; }
   int16_t Buffered() override;
-  void NoteQuiet() override;
+  bool Polled(short revents) override;
 
  protected:
   StreamLine(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
@@ -52,9 +52,9 @@ class StreamLine : public LineKit {
   // Called after the number of waiting bytes changed.
   virtual void ReceiveLevel(size_t /*waiting*/) {}
 
-  // Takes what the line has now, without waiting, as far as there is room.
-  // True when the line had nothing (more) to give.
-  bool Pump();
+  // Takes what the line has now, without waiting, as far as there is room;
+  // a hang-up it meets marks the carrier lost.
+  void Pump();
   // Puts received bytes into the receive buffer (the caller made room).
   void Keep(const uint8_t* data, size_t n);
   // Appends bytes that are already in the line's own encoding.
@@ -78,15 +78,6 @@ class StreamLine : public LineKit {
   std::string tx_;
   size_t tx_pos_ = 0;
   bool lost_ = false;
-  // A round of the door's input loop asks for the carrier and then for
-  // input; when the carrier's look found the line quiet less than this ago,
-  // it answers the input question too. A byte that comes in between is not
-  // late: the idle wait's poll that follows sees it.
-  static constexpr int64_t kFreshUs = 1000;
-  static constexpr int64_t kNever = INT64_MIN / 2;
-  int64_t quiet_carrier_look_us_ = kNever;
-  // When the idle wait last found the descriptor quiet (NoteQuiet).
-  int64_t quiet_poll_us_ = kNever;
 };
 
 // Milliseconds of a monotonic clock.

@@ -90,22 +90,23 @@ void PosixPlatform::GetTime(int16_t& hours, int16_t& minutes, int16_t& seconds,
 
 void PosixPlatform::PumpKeyboard() {
   if (!console_.IsOpen()) return;
-  if (MonotonicMs() - keyboard_quiet_ms_ < 1) {
-    keys_.Tick(MonotonicMs());
+  struct pollfd pfd = {console_.InFd(), POLLIN, 0};
+  while (::poll(&pfd, 1, 0) < 0 && errno == EINTR) {
+  }
+  ReadKeyboard(pfd.revents);
+}
+
+void PosixPlatform::ReadKeyboard(short revents) {
+  if (!console_.IsOpen()) return;
+  if (revents != 0 && !(revents & POLLIN)) {  // hung up or broken
+    DropConsole();
     return;
   }
-  for (;;) {
-    struct pollfd pfd = {console_.InFd(), POLLIN, 0};
-    int ready = ::poll(&pfd, 1, 0);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    if (!(pfd.revents & POLLIN)) {  // hung up or broken
-      DropConsole();
-      return;
-    }
+  while (revents & POLLIN) {
     char buffer[256];
     ssize_t n = ::read(console_.InFd(), buffer, sizeof buffer);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) break;
     if (n <= 0) {  // end of file: the terminal has gone
       DropConsole();
       return;
@@ -260,38 +261,43 @@ void PosixPlatform::EndProgram(int status) {
 
 // --- Idle wait and the console.
 
-void PosixPlatform::IdleWait(int max_ms) {
+WaitReport PosixPlatform::IdleWait(int max_ms) {
   // Nothing the door wrote waits in the kit while the door waits.
   if (kit_) kit_->FlushOutput();
   PresentNow(true);
-  if (HangupRequested()) return;
-  // Bytes already taken from the line end the wait at once; what the line,
-  // the console or the socket hold ends the poll at once. A local key that
-  // is queued does not: every loop that reads the keyboard takes its key
-  // before it waits, so a loop that waits with a key queued waits for the
-  // line or the clock.
-  PumpSocket();
-  if (kit_ && kit_->Buffered()) return;
+  WaitReport seen;
+  if (HangupRequested()) return seen;
+  // Bytes already taken from the line end the wait at once. A local key
+  // that is queued does not: the input round takes its key before it
+  // waits, so a round that waits with a key queued (detection's look)
+  // waits for the line or the clock.
+  if (kit_ && kit_->Buffered()) return seen;
 
   int64_t now = MonotonicMs();
   int64_t timeout = std::max(max_ms, 0);
   int64_t deadline = keys_.Deadline();
   if (deadline >= 0) timeout = std::clamp<int64_t>(deadline - now, 0, timeout);
 
+  // One poll over everything the door waits on: the sysop's keyboard, the
+  // line, the console socket's listener and peers.
   std::vector<struct pollfd> fds;
-  if (console_.IsOpen()) fds.push_back({console_.InFd(), POLLIN, 0});
-  int line_fd = kit_ ? kit_->PollFd() : -1;
-  if (line_fd >= 0) fds.push_back({line_fd, POLLIN, 0});
+  const int keyboard = console_.IsOpen() ? int(fds.size()) : -1;
+  if (keyboard >= 0) fds.push_back({console_.InFd(), POLLIN, 0});
+  const int line_fd = kit_ ? kit_->PollFd() : -1;
+  const int line = line_fd >= 0 ? int(fds.size()) : -1;
+  if (line >= 0) fds.push_back({line_fd, POLLIN, 0});
+  const size_t socket_first = fds.size();
   socket_.AddPollFds(fds);
-  // A signal (hang-up, window size) ends the wait early; that is wanted.
-  int ready = ::poll(fds.data(), fds.size(), int(timeout));
-  // The poll just looked at the keyboard: when it was quiet, the next
-  // round's look at it is answered from here, one system call less.
-  bool keyboard_quiet = console_.IsOpen() && ready >= 0 && fds[0].revents == 0;
-  if (keyboard_quiet) keyboard_quiet_ms_ = MonotonicMs();
-  if (line_fd >= 0 && ready >= 0 && fds[console_.IsOpen() ? 1 : 0].revents == 0) kit_->NoteQuiet();
-  PumpKeyboard();
-  PumpSocket();
+  // A signal (hang-up, window size, a continue after a stop) ends the wait
+  // early; the round after it then looks everywhere.
+  if (::poll(fds.data(), fds.size(), int(timeout)) < 0) return seen;
+
+  ReadKeyboard(keyboard >= 0 ? fds[size_t(keyboard)].revents : 0);
+  socket_.Serve(fds.data() + socket_first, fds.size() - socket_first, MonotonicMs());
+  seen.local = keys_.HasKey() || socket_.HasKey();
+  // A line that is gone is no longer polled; the round sees it lost.
+  seen.line = kit_ && (line < 0 || kit_->Polled(fds[size_t(line)].revents));
+  return seen;
 }
 
 void PosixPlatform::PresentNow(bool force) {

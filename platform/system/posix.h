@@ -66,7 +66,7 @@ class PosixPlatform : public Platform {
   void SeedRandom(uint32_t seed) override;
   double Random() override;
   [[noreturn]] void EndProgram(int status) override;
-  void IdleWait(int max_ms) override;
+  WaitReport IdleWait(int max_ms) override;
   void ConsoleClear() override;
   void ConsolePrint(const std::string& line) override;
   void Present() override { PresentNow(false); }
@@ -81,6 +81,9 @@ class PosixPlatform : public Platform {
   void PresentNow(bool force);
   // Reads what the keyboard has sent, without waiting.
   void PumpKeyboard();
+  // Reads the keyboard as a poll found it (revents 0: nothing there) and
+  // lets the key decoder's clock run.
+  void ReadKeyboard(short revents);
   // Serves the console socket, without waiting.
   void PumpSocket();
   // F8 for a sysop attached through the socket: vxsysop runs the shell on
@@ -113,9 +116,6 @@ class PosixPlatform : public Platform {
   bool shut_down_ = false;
   // What the console shows: video memory generation and cursor.
   int64_t last_present_ms_ = -1000;
-  // When the idle wait's poll last found the keyboard quiet: a look at it
-  // within the next millisecond would only repeat that answer.
-  int64_t keyboard_quiet_ms_ = -1000;
   uint32_t shown_generation_ = 0;
   int shown_row_ = 0, shown_col_ = 0;
   bool shown_visible_ = false;

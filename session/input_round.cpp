@@ -1,0 +1,48 @@
+// The input round. The report of the idle wait is used only by the round
+// right after it: anything the round itself runs (a sysop key may start a
+// shell or a chat) can change the picture, so after a key the line is
+// asked again.
+#include "session/input_round.h"
+
+#include "session/clock.h"
+#include "session/door_state.h"
+#include "session/serial.h"
+
+namespace vantra {
+
+RoundResult InputRound::Next() {
+  Platform& platform = CurrentPlatform();
+  if (idle_) {
+    seen_ = platform.IdleWait(rules_.wait_ms);
+  } else {
+    seen_ = WaitReport{};
+  }
+  RoundResult r;
+
+  // A byte that waits is a caller who is there: the tick that follows must
+  // not end him as idle (GetKey returns that byte in this round).
+  bool look_line = rules_.line && seen_.line;
+  if (look_line && rules_.check && ComCharsWaiting() > 0) Door.LastActivity = ClockSecondsRounded();
+
+  if (rules_.local == RoundRules::Local::kTake) {
+    if (seen_.local) r.key = platform.ReadLocalKey();
+    r.pressed = !r.key.empty();
+  } else if (rules_.local == RoundRules::Local::kLook) {
+    r.local_waiting = seen_.local && platform.LocalKeyWaiting();
+  }
+  if (rules_.check) rules_.check(r.key);
+  if (rules_.local_first && r.key.size() == 1) {
+    idle_ = false;
+    return r;
+  }
+
+  look_line = rules_.line && (seen_.line || r.pressed);
+  if (rules_.line && platform.HangupRequested()) r.gone = true;
+  if (look_line && !r.gone && Door.ComPort != 0 && ComCarrierLost()) r.gone = true;
+  if (look_line && !r.gone && ComCharsWaiting()) r.caller = int16_t(ComReadChar());
+
+  idle_ = !r.gone && !r.pressed && r.caller < 0;
+  return r;
+}
+
+}  // namespace vantra
