@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/posix.h"
+#include "platform/system/posix.h"
 #include "test_line_util.h"
 #include "vantra/testing.h"
 
