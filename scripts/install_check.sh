@@ -40,7 +40,9 @@ for f in lib/libvantra.a include/vantra/vantra/vantra.h include/vantra/vantra/te
          lib/cmake/vantra/vantraTargets.cmake lib/pkgconfig/vantra.pc \
          bin/vxdemo bin/vxview bin/vxsysop share/vantra/GENINFO.ANS share/vantra/GENINFO.AVT \
          share/man/man1/vxdemo.1 share/man/man1/vxview.1 share/man/man1/vxsysop.1 \
-         share/doc/vantra/reference.md share/doc/vantra/bbs-setup.md; do
+         share/doc/vantra/reference.md share/doc/vantra/bbs-setup.md \
+         share/doc/vantra/examples/door.cfg share/doc/vantra/examples/DOOR.SYS \
+         share/doc/vantra/examples/door32.cfg share/doc/vantra/examples/door32.sys; do
   [ -e "$prefix/$f" ] || fail "missing $f"
 done
 # Every "..." include of an installed header resolves inside include/vantra.
@@ -124,5 +126,10 @@ for page in vxdemo vxview vxsysop; do
   grep -q "^NAME" <<<"$out" || fail "man $page did not render: $out"
   grep -q "$page" <<<"$out" || fail "man $page shows another page"
 done
+# vxdemo(1) and --help name the installed setup document by its path.
+MANWIDTH=200 man -P cat -M "$prefix/share/man" vxdemo | grep -qF "$prefix/share/doc/vantra/bbs-setup.md" ||
+  fail "vxdemo(1) does not name the installed bbs-setup.md"
+"$prefix/bin/vxdemo" --help | grep -qF "$prefix/share/doc/vantra/bbs-setup.md" ||
+  fail "vxdemo --help does not name the installed bbs-setup.md"
 
 echo "install_check: all good"

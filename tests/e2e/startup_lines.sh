@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # vxdemo started as BBSes start it, headless, with the line to the caller
-# right and wrong:
+# right and wrong (and asked for its help and version first):
 # - no line setting and standard input on /dev/null: ends within a second,
 #   status 1, a message naming the settings, the drop file untouched;
 # - a DOOR32.SYS handle that is not open, or one the door opened itself
@@ -41,6 +41,15 @@ ends_at_once() {
   after=$(md5sum examples/DOOR.SYS examples/door32.sys)
   [[ "$before" == "$after" ]] || fail "$what: a drop file was written back"
 }
+
+# The command line: help and version first, whatever else the line holds.
+for opt in -h --help; do
+  out=$("$door" "$opt" </dev/null) || fail "$opt: exit status $?"
+  grep -q "^Usage: vxdemo CONFIG \[LOCAL\]" <<<"$out" || fail "$opt printed: $out"
+  grep -q "bbs-setup.md" <<<"$out" || fail "$opt names no setup document: $out"
+done
+out=$("$door" --version </dev/null) || fail "--version: exit status $?"
+[[ "$out" =~ ^vxdemo\ \(VANTRA\)\ [0-9]+\.[0-9]+ ]] || fail "--version printed: $out"
 
 ends_at_once "stdin on /dev/null" "set VANTRA_COM1 or VANTRA_LINE" examples/door.cfg </dev/null
 grep -qF "stdio, fd:N, connect:HOST:PORT" "$work/err" || fail "the values are not named: $(cat "$work/err")"
