@@ -91,6 +91,9 @@ void BM_DisplayFileTelnet(benchmark::State& state) {
   const int64_t start = s.telnet_client.Received();
   const WriteCalls before = CountedWrites();
   for (auto _ : state) DisplayFile(s.path);
+  // The door's next wait hands the kit what it still gathers.
+  Platform& platform = CurrentPlatform();
+  while (platform.ComOutputWaiting() > 0 && !platform.ComCarrierLost()) platform.ComOutputWait(100);
   Report(state, before, s.size, int64_t(state.iterations()) * SendRawsPerDisplay(s.size));
   // Everything must have reached the client (the file has no byte 255 to
   // double), or the figure would be of a line that drops data.

@@ -22,6 +22,7 @@
 #include "session/serial.h"
 #include "terminal/cursor.h"
 #include "terminal/driver.h"
+#include "terminal/output.h"
 #include "terminal/screen_save.h"
 #include "terminal/status_line.h"
 #include "terminal/video_rect.h"
@@ -77,7 +78,42 @@ void LowerLevel() {
     --Door.SecurityLevel;
 }
 
+bool IsSysopKey(const std::string& key) {
+  if (key.size() != 2 || key[0] != '\0') return false;
+  switch (uint8_t(key[1])) {
+    case kF7:
+    case kF8:
+    case kF9:
+    case kF10:
+    case kCtrlUp:
+    case kCtrlDown:
+    case kCtrlRight:
+    case kCtrlLeft: return true;
+    default: return false;
+  }
+}
+
+bool g_in_output_round = false;
+
 }  // namespace
+
+// A sysop key acts as in a key wait; a round inside the round (the chat or
+// a restore after the shell writing to the same held line) only keeps the
+// clock.
+void OutputWaitSysopRound() {
+  if (g_in_output_round) {
+    MinuteTick();
+    return;
+  }
+  struct Leave {
+    ~Leave() { g_in_output_round = false; }
+  } leave;
+  g_in_output_round = true;
+  Platform& platform = CurrentPlatform();
+  std::string key;
+  if (IsSysopKey(platform.PeekLocalKey())) key = platform.ReadLocalKey();
+  SysopKeyCheck(key);
+}
 
 void SysopKeyCheck(std::string& key) {
   MinuteTick();

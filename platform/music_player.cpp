@@ -207,8 +207,14 @@ std::vector<Note> ParseMusic(const std::string& music) {
   return p.notes;
 }
 
+// The line is looked at between notes: a caller who hangs up ends the tune
+// there, not after it.
 void PlayMusicString(const std::string& music) {
-  for (const Note& n : ParseMusic(music)) CurrentPlatform().Tone(n.freq_hz, n.milliseconds);
+  Platform& platform = CurrentPlatform();
+  for (const Note& n : ParseMusic(music)) {
+    if (platform.HangupRequested() || platform.ComCarrierLost()) return;
+    platform.Tone(n.freq_hz, n.milliseconds);
+  }
 }
 
 }  // namespace vantra

@@ -13,6 +13,7 @@
 // header of the library.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -43,6 +44,8 @@ class Platform {
   virtual std::string ReadLocalKey() = 0;
   // True when a local key waits (the key is not taken).
   virtual bool LocalKeyWaiting() = 0;
+  // The key ReadLocalKey would return next, not taken ("" when none).
+  virtual std::string PeekLocalKey() { return ""; }
 
   // --- Video hardware that is not plain memory (the hardware cursor lives
   // in VideoRam, video.h, so that placing it costs no call).
@@ -52,8 +55,12 @@ class Platform {
   virtual uint8_t ReadPort(uint16_t port) = 0;
 
   // --- Speaker. A tone of freq_hz for the given milliseconds; freq_hz 0 is
-  // a rest. Returns when the tone is over (it takes its real time).
+  // a rest. Returns when the tone is over: it takes its real time when
+  // somebody hears it, and none at all when nobody can (ToneHeard false).
   virtual void Tone(int freq_hz, double milliseconds) = 0;
+  // True when a tone would be heard (or recorded); the output path then
+  // lets the caller's bytes before a sound leave first.
+  virtual bool ToneHeard() { return true; }
 
   // --- The serial kit (nine operations). While closed, nothing is touched:
   // writes send nothing, CharsWaiting and CarrierLost report 0, ReadChar 0.
@@ -67,9 +74,16 @@ class Platform {
   virtual int16_t ComCarrierLost() = 0;
   virtual void ComSetDTR(int16_t on) = 0;
   virtual void ComFlushInput() = 0;
-  // End of one output call of the door (one SendRaw). A kit that gathers
-  // bytes hands them to the line here; nothing may stay behind after it.
+  // The kit gathers what the door writes; this hands it to the line as far
+  // as the line takes it now, without waiting. Every wait of the door
+  // (IdleWait, a tone) does it first.
   virtual void ComFlushOutput() {}
+  // Bytes the door wrote that the line has not taken yet.
+  virtual size_t ComOutputWaiting() { return 0; }
+  // Waits at most max_ms for the line to take what waits (writing what it
+  // takes); a local key, the sysop's console or a signal end the wait
+  // early. The output path runs the session's round between two of these.
+  virtual void ComOutputWait(int /*max_ms*/) {}
 
   // --- Command interpreter: run the sysop's shell interactively on the
   // local console and return when the sysop leaves it.

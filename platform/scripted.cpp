@@ -27,6 +27,9 @@ void ScriptedPlatform::Reset() {
   carrier_ = true;
   open_ = false;
   sent_.clear();
+  hold_output_ = false;
+  held_.clear();
+  output_waits_ = 0;
   flushed_.clear();
   opens_.clear();
   com_open_failure_.clear();
@@ -140,6 +143,10 @@ std::string ScriptedPlatform::ReadLocalKey() {
 
 bool ScriptedPlatform::LocalKeyWaiting() { return !local_keys_.empty(); }
 
+std::string ScriptedPlatform::PeekLocalKey() {
+  return local_keys_.empty() ? std::string() : local_keys_.front();
+}
+
 int ScriptedPlatform::CursorRowShown() const { return Video().cursor_row; }
 int ScriptedPlatform::CursorColShown() const { return Video().cursor_col; }
 bool ScriptedPlatform::CursorVisible() const { return Video().cursor_visible; }
@@ -167,6 +174,7 @@ int16_t ScriptedPlatform::ComOpen(int16_t port, int16_t& irq, int16_t data_bits,
 void ScriptedPlatform::ComClose() {
   ++closes_;
   open_ = false;
+  held_.clear();  // a line that never took it: given up
 }
 
 int16_t ScriptedPlatform::ComCharsWaiting() {
@@ -182,8 +190,23 @@ int16_t ScriptedPlatform::ComReadChar() {
 
 int16_t ScriptedPlatform::ComWriteChar(uint8_t byte) {
   if (!open_) return 0;
-  sent_.push_back(char(byte));
+  (hold_output_ ? held_ : sent_).push_back(char(byte));
   return 1;
+}
+
+void ScriptedPlatform::HoldOutput(bool held) {
+  hold_output_ = held;
+  if (!held) {
+    sent_ += held_;
+    held_.clear();
+  }
+}
+
+void ScriptedPlatform::ComOutputWait(int max_ms) {
+  ++output_waits_;
+  int64_t step = std::max<int64_t>(1, (std::min<int64_t>(max_ms, kMaxIdleStepMs) + 9) / 10);
+  for (const Timed& t : timed_) step = std::min(step, std::max<int64_t>(1, t.due - elapsed_));
+  Advance(double(step) / 100.0);
 }
 
 void ScriptedPlatform::ComWriteString(const std::string& bytes) {

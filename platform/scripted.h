@@ -75,6 +75,12 @@ class ScriptedPlatform : public Platform {
   // The next ComOpen fails, saying `reason` on the console as a real kit
   // does; "" lets it succeed again.
   void FailComOpen(const std::string& reason) { com_open_failure_ = reason; }
+  // A line that takes nothing (a caller who never reads, or holds XOFF):
+  // while held, what the door writes waits (ComOutputWaiting) and each
+  // ComOutputWait moves the clock as an idle wait does. Letting go sends
+  // what waited.
+  void HoldOutput(bool held);
+  int OutputWaits() const { return output_waits_; }
   size_t LocalKeysQueued() const { return local_keys_.size(); }
   size_t CallerBytesQueued() const { return caller_bytes_.size(); }
   int IdleWaits() const { return idle_waits_; }
@@ -118,6 +124,7 @@ class ScriptedPlatform : public Platform {
   void GetTime(int16_t& hours, int16_t& minutes, int16_t& seconds, int16_t& hundredths) override;
   std::string ReadLocalKey() override;
   bool LocalKeyWaiting() override;
+  std::string PeekLocalKey() override;
   uint8_t ReadPort(uint16_t port) override;
   void Tone(int freq_hz, double milliseconds) override;
   int16_t ComOpen(int16_t port, int16_t& irq, int16_t data_bits, int16_t parity, int32_t baud,
@@ -130,6 +137,8 @@ class ScriptedPlatform : public Platform {
   int16_t ComCarrierLost() override;
   void ComSetDTR(int16_t on) override;
   void ComFlushInput() override;
+  size_t ComOutputWaiting() override { return open_ ? held_.size() : 0; }
+  void ComOutputWait(int max_ms) override;
   void RunShell() override;
   void IgnoreBreak() override { break_ignored_ = true; }
   void SeedRandom(uint32_t seed) override;
@@ -159,6 +168,9 @@ class ScriptedPlatform : public Platform {
   bool carrier_ = true;
   bool open_ = false;
   std::string sent_;
+  bool hold_output_ = false;
+  std::string held_;
+  int output_waits_ = 0;
   std::string flushed_;
   std::vector<ComOpenCall> opens_;
   std::string com_open_failure_;

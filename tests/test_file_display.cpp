@@ -8,11 +8,11 @@
 namespace vantra::test {
 namespace {
 
-// Records how many bytes each output call (one SendRaw, ended by
-// ComFlushOutput) put on the line.
+// Records how many bytes each output call (one SendRaw, which brings the
+// console up to date at its end) put on the line.
 class ChunkRecorder : public ScriptedPlatform {
  public:
-  void ComFlushOutput() override {
+  void Present() override {
     calls.push_back(Sent().size() - counted);
     counted = Sent().size();
   }

@@ -93,11 +93,13 @@ TEST_F(SerialLineTest, CallerXoffHoldsOutputUntilXon) {
            "a");
   EXPECT_EQ(KitRead(*kit, 1), "a");
 
-  std::thread door([&] { kit->WriteString("held back"); });
+  kit->WriteString("held back");
+  kit->FlushOutput();
   EXPECT_EQ(ReadQuiet(master_, 150), "");
   WriteAll(master_, "\x11");
+  std::vector<pollfd> none;
+  for (int i = 0; i < 40 && kit->OutputWaiting() > 0; ++i) kit->WaitOutput(50, none);
   EXPECT_EQ(ReadCount(master_, 9), "held back");
-  door.join();
   EXPECT_EQ(kit->CharsWaiting(), 0);  // neither XOFF nor XON became input
 }
 
@@ -195,6 +197,7 @@ TEST_F(SerialLineTest, HandedOverTerminalIsPutBackAndLeftOpen) {
   auto kit = Open(3);
   ASSERT_TRUE(kit);
   kit->WriteString("via fd");
+  kit->FlushOutput();
   EXPECT_EQ(ReadCount(master_, 6), "via fd");
   kit->Close();
   EXPECT_EQ(fcntl(fd, F_GETFL), flags);  // open, and blocking again

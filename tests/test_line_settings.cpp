@@ -230,6 +230,7 @@ TEST_F(LineChoiceTest, StdioLineIsRawBytesAndPutsBackItsDescriptors) {
     uses_stdio = kit->UsesStdio();
     offered = ReadQuiet(sv[0], 20);  // no telnet offer on standard I/O
     kit->WriteString(std::string("\xff\r\n\0", 4));
+    kit->FlushOutput();
     echoed = ReadQuiet(sv[0], 20);
     WriteAll(sv[0], std::string("\xff\r\n\0", 4));
     got = KitRead(*kit, 4);

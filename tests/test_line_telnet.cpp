@@ -67,7 +67,8 @@ TEST_F(TelnetLineTest, OutputDoublesIacAndGoesOutWhole) {
   EXPECT_EQ(ReadQuiet(peer_, 20), "");  // gathered until the flush
   kit->FlushOutput();
   EXPECT_EQ(ReadQuiet(peer_), std::string("a\xff\xff\x62\r\n\0c", 8));
-  kit->WriteString("\xff\xff");  // goes out at once
+  kit->WriteString("\xff\xff");
+  kit->FlushOutput();
   EXPECT_EQ(ReadCount(peer_, 4), "\xff\xff\xff\xff");
 }
 
@@ -267,6 +268,7 @@ TEST_F(TelnetLineTest, ListenTakesOneCallerOnLoopback) {
   WriteAll(caller, "hi\r\n");
   EXPECT_EQ(KitRead(*kit, 3), "hi\r");
   kit->WriteString("hello");
+  kit->FlushOutput();
   EXPECT_EQ(ReadCount(caller, 5), "hello");
   // The door's own connection ends with Close; the door waits for the
   // caller's side to close too, so no last screen is lost to a reset.

@@ -40,7 +40,7 @@ TEST(SpeakerWav, RecordsSquareWavesWithAValidHeaderAfterEachTone) {
   {
     int rings = 0;
     Speaker speaker([&] { ++rings; });
-    speaker.Tone(440, 100);
+    speaker.Tone(440, 100, false);  // recorded though nobody listens
     // Readable before the speaker is closed, as after a kill.
     std::string wav = test::Slurp(path);
     ASSERT_EQ(wav.size(), 44u + 4410 * 2);
@@ -54,8 +54,8 @@ TEST(SpeakerWav, RecordsSquareWavesWithAValidHeaderAfterEachTone) {
     EXPECT_EQ(wav.substr(36, 4), "data");
     EXPECT_EQ(Le32(wav, 40), 4410u * 2);
 
-    speaker.Tone(0, 50);     // a rest
-    speaker.Tone(3150, 10);  // the bell, recorded rather than rung
+    speaker.Tone(0, 50, false);  // a rest
+    speaker.Tone(3150, 10, true);  // the bell, recorded rather than rung
     speaker.Close();
     EXPECT_EQ(rings, 0);
   }
@@ -76,7 +76,7 @@ TEST(SpeakerWav, UnwritablePathFallsBackAndSaysWhy) {
   setenv("VANTRA_AUDIO", "off", 1);
   int rings = 0;
   Speaker speaker([&] { ++rings; });
-  speaker.Tone(3150, 1.3 * 1000 / 18.2);  // the bell rings the terminal instead
+  speaker.Tone(3150, 1.3 * 1000 / 18.2, true);  // the bell rings the terminal instead
   speaker.Close();
   unsetenv("VANTRA_WAV");
   unsetenv("VANTRA_AUDIO");

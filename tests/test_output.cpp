@@ -1,6 +1,13 @@
-// The output path: SendRaw's order (local first, then the line), its clock
-// stamp, and SendText's pipe colour codes.
+// The output path: SendRaw's order (local first, then the line; a sound
+// after its byte has left), its clock stamp, the wait for a line that
+// takes nothing, and SendText's pipe colour codes.
+#include <functional>
+
 #include "fixture.h"
+#include "input/sysop_keys.h"
+#include "session/clock.h"
+#include "session/exit.h"
+#include "terminal/output.h"
 
 namespace vantra::test {
 namespace {
@@ -45,20 +52,89 @@ class OrderPlatform : public ScriptedPlatform {
   std::vector<std::size_t> sent_at_tone;
 };
 
-TEST_F(DoorTest, BellAndTuneSoundBeforeTheirByteLeaves) {
+TEST_F(DoorTest, BellAndTuneEndLeaveBeforeTheLocalSound) {
   OrderPlatform op;
   InstallPlatform(&op);
   StartRemoteScreen(1);
   SendRaw("a\ab");
   ASSERT_EQ(op.sent_at_tone.size(), 1u);
-  EXPECT_EQ(op.sent_at_tone[0], 1u);  // only "a" was out
+  EXPECT_EQ(op.sent_at_tone[0], 2u);  // "a" and the bell were out
   op.ClearSent();
   op.sent_at_tone.clear();
   SendRaw("\x1b[MFL8CDE\x0e");
-  ASSERT_FALSE(op.sent_at_tone.empty());
-  for (std::size_t at : op.sent_at_tone) EXPECT_EQ(at, 9u);  // all but the final ^N
+  ASSERT_EQ(op.sent_at_tone.size(), 6u);  // three notes, each with its rest
+  for (std::size_t at : op.sent_at_tone) EXPECT_EQ(at, 10u);  // the whole tune, ^N included
   EXPECT_EQ(op.Sent(), "\x1b[MFL8CDE\x0e");
   InstallPlatform(&sp);
+}
+
+// The caller hangs up while the first note sounds: the rest of the tune
+// is not played.
+class HangUpAtTheFirstTone : public ScriptedPlatform {
+ public:
+  void Tone(int freq_hz, double milliseconds) override {
+    ScriptedPlatform::Tone(freq_hz, milliseconds);
+    SetCarrier(false);
+  }
+};
+
+TEST_F(DoorTest, AHungUpCallersTuneStopsBetweenNotes) {
+  HangUpAtTheFirstTone hp;
+  InstallPlatform(&hp);
+  StartRemoteScreen(1);
+  SendRaw("\x1b[MFL8CDEFGAB\x0e");
+  EXPECT_EQ(hp.Tones().size(), 1u);
+  InstallPlatform(&sp);
+}
+
+// A caller who never reads (or holds XOFF): SendRaw waits for the line
+// with more than a chunk waiting, and meanwhile the session lives on.
+TEST_F(DoorTest, OutputHeldByTheLineKeepsTheSessionAlive) {
+  SetOutputWaitRound(&OutputWaitSysopRound);  // as linking the sysop's keys does
+  const std::string screen(70000, 'x');
+  struct Case {
+    const char* name;
+    int16_t time_left;
+    std::function<void(ScriptedPlatform&)> script;
+    int status;  // -1: SendRaw returns
+    int16_t time_left_after;
+  };
+  const Case cases[] = {
+      {"the line takes it again", 5, [](ScriptedPlatform& p) { p.At(5, [&p] { p.HoldOutput(false); }); },
+       -1, 5},
+      {"the minute tick runs", 5, [](ScriptedPlatform& p) { p.At(65, [&p] { p.HoldOutput(false); }); },
+       -1, 4},
+      {"time up ends it", 1, [](ScriptedPlatform&) {}, kExitTimeUp, 0},
+      {"the sysop's F7", 5, [](ScriptedPlatform& p) { p.At(3, [&p] { p.QueueLocalKey("\0A"s); }); },
+       kExitNormal, 5},
+      {"carrier lost", 5, [](ScriptedPlatform& p) { p.At(3, [&p] { p.SetCarrier(false); }); },
+       kExitCarrierLost, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sp.Reset();
+    ResetDoorState();
+    StartRemoteScreen(1);
+    Door.TimeLeft = c.time_left;
+    Door.MinuteMark = ClockSecondsRounded();
+    // An ordinary key stays for the door's next key wait.
+    if (c.status == -1) sp.QueueLocalKey("y");
+    sp.HoldOutput(true);
+    c.script(sp);
+    int status = -1;
+    try {
+      SendRaw(screen);
+    } catch (const ProgramEnded& end) {
+      status = end.status;
+    }
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(Door.TimeLeft, c.time_left_after);
+    EXPECT_GT(sp.OutputWaits(), 0);
+    if (status == -1) {
+      EXPECT_EQ(sp.Sent(), screen);
+      EXPECT_EQ(sp.LocalKeysQueued(), 1u);
+    }
+  }
 }
 
 TEST_F(DoorTest, SendTextPipeCodes) {

@@ -1,11 +1,12 @@
 // The POSIX platform and its kit together, over a telnet socket the "BBS"
-// handed over: bytes the door gave the kit do not wait in it while a tone
-// sounds or while the door waits for input.
+// handed over: bytes the door gave the kit are gathered until the door
+// waits for input.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -58,21 +59,28 @@ class PosixKitTest : public ::testing::Test {
   int fds_[2] = {-1, -1};
 };
 
-TEST_F(PosixKitTest, GatheredBytesLeaveBeforeAToneAndBeforeAWait) {
+// Without a console, a sysop or a recording nobody hears a tone: it costs
+// neither time nor a write of its own, and what was gathered leaves when
+// the door waits, in one write.
+TEST_F(PosixKitTest, GatheredBytesLeaveAtTheWaitAndNotForAToneNobodyHears) {
   PosixPlatform platform;
   int16_t irq = 0;
   ASSERT_EQ(platform.ComOpen(1, irq, 8, 0, 0, 3, 0), 0);
   poll(nullptr, 0, 20);
   DataNow(fds_[1]);  // the option offers
+  EXPECT_FALSE(platform.ToneHeard());
 
   platform.ComWriteChar('a');
-  platform.ComWriteChar('b');
-  platform.Tone(3150, 5);
-  EXPECT_EQ(DataNow(fds_[1]), "ab");
-
-  platform.ComWriteChar('c');
+  platform.ComWriteString("b");
+  timespec before{}, after{};
+  clock_gettime(CLOCK_MONOTONIC, &before);
+  platform.Tone(440, 30000);
+  clock_gettime(CLOCK_MONOTONIC, &after);
+  EXPECT_LT(after.tv_sec - before.tv_sec, 5) << "a tone nobody hears took its time";
+  EXPECT_EQ(DataNow(fds_[1]), "");
+  platform.ComWriteString("c");
   platform.IdleWait(1);
-  EXPECT_EQ(DataNow(fds_[1]), "c");
+  EXPECT_EQ(DataNow(fds_[1]), "abc");
   platform.ComClose();
 }
 

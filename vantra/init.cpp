@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 
+#include "input/sysop_keys.h"
 #include "platform/platform.h"
 #include "platform/video.h"
 #include "session/clock.h"
@@ -24,6 +25,7 @@
 #include "session/text.h"
 #include "terminal/cursor.h"
 #include "terminal/driver.h"
+#include "terminal/output.h"
 
 namespace vantra {
 
@@ -99,6 +101,9 @@ void InitDoor() {
   }
 
   CurrentPlatform().SetNodeInfo(Door.NodeNumber, Door.UserName);
+  // While output waits for a line that holds it, the sysop's keys and the
+  // clock go on.
+  SetOutputWaitRound(&OutputWaitSysopRound);
   InitLocalScreen();
   SetTextWindow(1, 1, 80, 23);
   Video().cursor_visible = true;

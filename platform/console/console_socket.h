@@ -66,6 +66,7 @@ class ConsoleSocket {
 
   bool Attached() const { return attached_.fd >= 0; }
   bool HasKey() const { return !keys_.empty(); }
+  std::string PeekKey() const { return keys_.empty() ? std::string() : keys_.front(); }
   std::string TakeKey();
 
   // Sends video memory's page 0 and cursor to the attached sysop when they

@@ -3,9 +3,12 @@
 // operations forward to the open LineKit; line_open.h opens one.
 #pragma once
 
+#include <poll.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vantra {
 
@@ -13,10 +16,24 @@ class LineKit {
  public:
   virtual ~LineKit() = default;
   virtual int16_t CharsWaiting() = 0;
-  virtual int16_t ReadChar() = 0;            // 0 at once when none waits
-  virtual int16_t WriteChar(uint8_t b) = 0;  // may gather until Flush
+  virtual int16_t ReadChar() = 0;           // 0 at once when none waits
+  // The door's output is gathered: it goes to the line at FlushOutput, or
+  // as far as the line takes it once a chunk has been gathered.
+  virtual int16_t WriteChar(uint8_t b) = 0;
   virtual void WriteString(const std::string& bytes) = 0;
-  virtual void FlushOutput() = 0;  // hand gathered bytes to the line
+  // Hands gathered bytes to the line as far as it takes them now; never
+  // waits.
+  virtual void FlushOutput() = 0;
+  // Bytes the door wrote that the line has not taken yet.
+  virtual size_t OutputWaiting() const { return 0; }
+  // Waits at most max_ms for the line to take what waits, writing what it
+  // takes and reading what comes in meanwhile (as far as there is room).
+  // `others` are polled alongside, so that their events end the wait too;
+  // their revents are filled in.
+  virtual void WaitOutput(int /*max_ms*/, std::vector<pollfd>& /*others*/) {}
+  // The end of the session: waits, bounded, until what the door wrote has
+  // left (the kit's buffer and the kernel's), without closing the line.
+  virtual void Drain() { FlushOutput(); }
   virtual int16_t CarrierLost() = 0;
   virtual void SetDTR(int16_t on) = 0;
   virtual void FlushInput() = 0;

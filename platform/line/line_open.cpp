@@ -22,6 +22,7 @@
 #include "platform/line/line_settings.h"
 #include "platform/line/line_socket.h"
 #include "platform/line/line_stdio.h"
+#include "platform/line/line_stream.h"
 #include "platform/line/line_telnet.h"
 #include "platform/line/start_descriptors.h"
 
@@ -108,6 +109,9 @@ bool LineSettingsUseStdio() {
 
 std::unique_ptr<LineKit> OpenLine(int16_t port, int16_t data_bits, int16_t parity, int32_t baud,
                                   int16_t flow, std::string& error) {
+  int stall_ms = 0;
+  if (!StallLimitFromEnvironment(stall_ms, error)) return nullptr;
+  SetLineStallLimitMs(stall_ms);
   SerialParams params{data_bits, parity, baud, flow};
   std::string com = "COM" + std::to_string(port);
   bool door32 = g_door32_type == 1 || g_door32_type == 2;

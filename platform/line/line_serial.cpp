@@ -110,10 +110,9 @@ class SerialLine : public StreamLine {
 
   void Close() override {
     if (closed_) return;
-    if (!dtr_down_) {
-      FlushOutput();
-      DrainKernel();
-    }
+    // What the door wrote leaves first (bounded: a caller holding XOFF
+    // does not keep the door).
+    if (!dtr_down_) Drain();
     if (held_) Release();
     termios back = saved_;
     // Closing must not hang up a caller the BBS takes back; after the door
@@ -158,17 +157,6 @@ class SerialLine : public StreamLine {
   void ModemLines(unsigned long request, int bits) {
     if (!modem_) return;
     if (ioctl(in_fd_, request, &bits) != 0 && Unsupported(errno)) modem_ = false;
-  }
-
-  // Lets the kernel send what it holds before the settings go back, for at
-  // most two seconds (a caller holding XOFF does not keep the door).
-  void DrainKernel() {
-    int64_t start = LineNowMs();
-    int queued = 0;
-    while (!Lost() && ioctl(in_fd_, TIOCOUTQ, &queued) == 0 && queued > 0 &&
-           LineNowMs() - start < 2000) {
-      poll(nullptr, 0, 10);
-    }
   }
 
   bool owned_;

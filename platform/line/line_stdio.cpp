@@ -57,7 +57,7 @@ class StdioLine : public StreamLine {
 
   void Close() override {
     if (closed_) return;
-    FlushOutput();
+    Drain();
     Restore();
     MarkLost();
     closed_ = true;

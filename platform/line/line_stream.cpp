@@ -1,19 +1,26 @@
 // Buffers and carrier of a line on descriptors. Reads and writes never
-// block: input is taken after poll() says it is there, output is written
-// from the transmit buffer and, while the line holds it (XOFF, CTS, a full
-// socket), FlushOutput waits in poll() and keeps reading, so a peer that
-// only reads once it is read from cannot deadlock us. A hang-up (POLLHUP,
-// end of file, a write the line refuses) is the carrier gone at once, and
-// from then on the descriptor is no longer offered for polling, so nobody
-// spins on a line that reports its hang-up on every poll.
+// block: input is taken after poll() says it is there; output is gathered
+// and written from the transmit buffer as far as the line takes it, and
+// while the line holds it (XOFF, CTS, a full socket) the door waits in
+// WaitOutput between rounds of its own, which keeps reading, so a peer
+// that only reads once it is read from cannot deadlock us. A hang-up
+// (POLLHUP, end of file, a write the line refuses) is the carrier gone at
+// once, and from then on the descriptor is no longer offered for polling,
+// so nobody spins on a line that reports its hang-up on every poll. A line
+// that takes none of the waiting output for the stall limit is lost too:
+// a caller who never reads, or holds XOFF, does not hold the node.
 #include "platform/line/line_stream.h"
 
 #include <errno.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -24,6 +31,38 @@ int64_t LineNowMs() {
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
+
+namespace {
+
+constexpr int64_t kNeverMs = INT64_MIN / 2;
+constexpr int kDefaultStallMs = 60000;
+int g_stall_limit_ms = kDefaultStallMs;
+
+}  // namespace
+
+void SetLineStallLimitMs(int limit_ms) {
+  g_stall_limit_ms = limit_ms;
+}
+
+bool StallLimitFromEnvironment(int& limit_ms, std::string& error) {
+  limit_ms = kDefaultStallMs;
+  const char* text = std::getenv("VANTRA_STALL_SECONDS");
+  if (!text || !*text) return true;
+  const std::string s(text);
+  if (s.size() > 4 || s.find_first_not_of("0123456789") != std::string::npos || std::stoi(s) < 1 ||
+      std::stoi(s) > 3600) {
+    error = "VANTRA_STALL_SECONDS: \"" + s + "\" is not a number of seconds from 1 to 3600";
+    return false;
+  }
+  limit_ms = std::stoi(s) * 1000;
+  return true;
+}
+
+StreamLine::StreamLine(int in_fd, int out_fd)
+    : in_fd_(in_fd),
+      out_fd_(out_fd),
+      stall_limit_ms_(g_stall_limit_ms),
+      stalled_since_ms_(kNeverMs) {}
 
 ssize_t StreamLine::ReadSome(uint8_t* buf, size_t n) {
   return read(in_fd_, buf, n);
@@ -42,8 +81,10 @@ void StreamLine::Keep(const uint8_t* data, size_t n) {
 
 void StreamLine::MarkLost() {
   lost_ = true;
+  out_.clear();
   tx_.clear();
   tx_pos_ = 0;
+  stalled_since_ms_ = kNeverMs;
 }
 
 void StreamLine::DiscardReceived() {
@@ -117,29 +158,41 @@ bool StreamLine::Polled(short revents) {
 int16_t StreamLine::CarrierLost() {
   Pump();  // a hang-up shows as end of file or POLLHUP
   if (!lost_ && !LineCarrier()) MarkLost();
+  CheckStall();
   return lost_ ? -1 : 0;
 }
 
 int16_t StreamLine::WriteChar(uint8_t b) {
   if (lost_) return -1;
-  Encode(b);
-  if (tx_.size() - tx_pos_ >= kTransmitChunk) FlushOutput();
+  const char c = static_cast<char>(b);
+  Gather(&c, 1);
   return lost_ ? -1 : 0;
 }
 
 void StreamLine::WriteString(const std::string& bytes) {
-  for (unsigned char c : bytes) {
-    if (lost_) return;
-    Encode(c);
-  }
-  FlushOutput();
+  if (!lost_) Gather(bytes.data(), bytes.size());
+}
+
+void StreamLine::Gather(const char* data, size_t n) {
+  out_.append(data, n);
+  if (OutputWaiting() >= kTransmitChunk) FlushOutput();
+}
+
+void StreamLine::EncodeGathered() {
+  if (out_.empty()) return;
+  std::string bytes;
+  bytes.swap(out_);
+  if (!lost_) Encode(bytes);
 }
 
 void StreamLine::TryWrite() {
+  const bool had_output = tx_pos_ < tx_.size();
+  bool moved = false;
   while (!lost_ && tx_pos_ < tx_.size()) {
     ssize_t n = WriteSome(tx_.data() + tx_pos_, tx_.size() - tx_pos_);
     if (n > 0) {
       tx_pos_ += size_t(n);
+      moved = true;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -149,55 +202,100 @@ void StreamLine::TryWrite() {
   if (tx_pos_ >= tx_.size()) {
     tx_.clear();
     tx_pos_ = 0;
+    stalled_since_ms_ = kNeverMs;
+  } else if (moved || !had_output || stalled_since_ms_ == kNeverMs) {
+    stalled_since_ms_ = LineNowMs();
   }
-}
-
-// Waits up to a tenth of a second for the line to take output again,
-// reading what comes in meanwhile. False when the wait must end: carrier
-// gone, the platform hung up, or the line has taken nothing for too long.
-bool StreamLine::WaitWritable(int64_t& stalled_since_ms) {
-  pollfd p[2];
-  nfds_t count = 1;
-  bool room = Waiting() < kReceiveCap;
-  p[0] = {out_fd_, POLLOUT, 0};
-  if (room && in_fd_ == out_fd_) {
-    p[0].events |= POLLIN;
-  } else if (room) {
-    p[1] = {in_fd_, POLLIN, 0};
-    count = 2;
-  }
-  int r = poll(p, count, 100);
-  if (r < 0 && errno != EINTR) {
-    MarkLost();
-    return false;
-  }
-  if (r > 0 && (p[0].revents & (POLLERR | POLLNVAL | POLLHUP)) && !(p[0].revents & POLLOUT)) {
-    MarkLost();
-    return false;
-  }
-  if (r > 0) Pump();
-  if (!lost_ && !LineCarrier()) MarkLost();
-  if (lost_) return false;
-  if (CurrentPlatform().HangupRequested()) return false;
-  if (r > 0 && (p[0].revents & POLLOUT)) {
-    stalled_since_ms = LineNowMs();
-    return true;
-  }
-  return LineNowMs() - stalled_since_ms < kStallLimitMs;
 }
 
 void StreamLine::FlushOutput() {
-  int64_t stalled_since = LineNowMs();
-  for (;;) {
-    size_t left = tx_.size() - tx_pos_;
-    TryWrite();
-    if (lost_ || tx_.empty()) return;
-    if (tx_.size() - tx_pos_ < left) stalled_since = LineNowMs();
-    if (!WaitWritable(stalled_since)) break;
+  EncodeGathered();
+  TryWrite();
+  CheckStall();
+}
+
+void StreamLine::CheckStall() {
+  if (lost_ || stalled_since_ms_ == kNeverMs) return;
+  if (LineNowMs() - stalled_since_ms_ >= stall_limit_ms_) MarkLost();
+}
+
+void StreamLine::WaitOutput(int max_ms, std::vector<pollfd>& others) {
+  FlushOutput();
+  if (lost_ || OutputWaiting() == 0) return;
+  // The line's own descriptors go first; input is read only while there is
+  // room, so a caller who floods and never reads cannot make this spin.
+  const bool room = Waiting() < kReceiveCap;
+  std::vector<pollfd> fds;
+  fds.push_back({out_fd_, POLLOUT, 0});
+  if (room && in_fd_ == out_fd_) {
+    fds[0].events |= POLLIN;
+  } else if (room) {
+    fds.push_back({in_fd_, POLLIN, 0});
   }
-  // Given up: what the line would not take is dropped.
+  const size_t own = fds.size();
+  fds.insert(fds.end(), others.begin(), others.end());
+  int r = poll(fds.data(), fds.size(), std::max(max_ms, 0));
+  for (size_t i = 0; i < others.size(); ++i) others[i].revents = r > 0 ? fds[own + i].revents : 0;
+  if (r < 0 && errno != EINTR) {
+    MarkLost();
+    return;
+  }
+  if (r > 0 && (fds[0].revents & (POLLERR | POLLNVAL | POLLHUP)) && !(fds[0].revents & POLLOUT)) {
+    MarkLost();
+    return;
+  }
+  bool readable = false;
+  for (size_t i = 0; i < own && r > 0; ++i) readable |= (fds[i].revents & (POLLIN | POLLHUP)) != 0;
+  if (readable) Pump();
+  if (!lost_ && !LineCarrier()) MarkLost();
+  FlushOutput();
+}
+
+// The kernel's queue of a terminal or a TCP socket (TIOCOUTQ and SIOCOUTQ
+// are one request on Linux; TCP counts what the peer has not acknowledged,
+// which a reset would throw away). Other descriptors keep what they were
+// given for their reader after we exit (a pipe, a Unix socket), and are
+// not waited for. The wait ends when the queue stops shrinking too.
+void StreamLine::DrainKernel(int64_t deadline_ms) {
+  int domain = 0;
+  socklen_t len = sizeof domain;
+  const bool tcp = getsockopt(out_fd_, SOL_SOCKET, SO_DOMAIN, &domain, &len) == 0 &&
+                   (domain == AF_INET || domain == AF_INET6);
+  if (!tcp && !isatty(out_fd_)) return;
+  int queued = 0, last = -1;
+  int64_t progress = LineNowMs();
+  while (!lost_ && ioctl(out_fd_, TIOCOUTQ, &queued) == 0 && queued > 0 &&
+         !CurrentPlatform().HangupRequested()) {
+    const int64_t now = LineNowMs();
+    if (queued != last) progress = now;
+    last = queued;
+    if (now >= deadline_ms || now - progress >= kEndStallMs) break;
+    poll(nullptr, 0, 10);
+  }
+}
+
+void StreamLine::Drain() {
+  const int64_t start = LineNowMs();
+  int64_t progress = start;
+  std::vector<pollfd> none;
+  for (;;) {
+    const size_t before = OutputWaiting();
+    FlushOutput();
+    if (lost_ || OutputWaiting() == 0) break;
+    if (OutputWaiting() < before) progress = LineNowMs();
+    const int64_t now = LineNowMs();
+    if (now - progress >= kEndStallMs || now - start >= kEndLimitMs ||
+        CurrentPlatform().HangupRequested()) {
+      break;
+    }
+    WaitOutput(50, none);
+  }
+  DrainKernel(start + kEndLimitMs);
+  // What the line would not take in time is given up.
+  out_.clear();
   tx_.clear();
   tx_pos_ = 0;
+  stalled_since_ms_ = kNeverMs;
 }
 
 }  // namespace vantra

@@ -1,8 +1,10 @@
 // The part every line to the caller shares: a bounded receive buffer that
-// is filled from a descriptor without waiting, a transmit buffer that one
-// output call of the door fills and FlushOutput writes out without
-// blocking, and the carrier as the descriptor shows it (end of file, hang-up,
-// a failed write). The serial, telnet and standard-I/O lines build on it.
+// is filled from a descriptor without waiting, the gathering of the door's
+// output (everything the door writes enters through Gather, and goes to
+// the line in one write when the door waits or a chunk is full), and the
+// carrier as the descriptor shows it (end of file, hang-up, a failed
+// write, or a line that has taken nothing for the stall limit). The
+// serial, telnet and standard-I/O lines build on it.
 #pragma once
 
 #include <sys/types.h>
@@ -21,17 +23,23 @@ class StreamLine : public LineKit {
   // The receive buffer never holds more than this; when it is full the line
   // is not read, so the sender is held by the kernel and flow control.
   static constexpr size_t kReceiveCap = 4096;
-  // Gathered output beyond this is written out before the call ends.
+  // Gathered output of this size goes to the line without waiting for the
+  // door to wait.
   static constexpr size_t kTransmitChunk = 65536;
-  // A line that takes nothing for this long (a caller holding XOFF) loses
-  // the output that waits; the door goes on.
-  static constexpr int kStallLimitMs = 180000;
+  // At the end the door waits for its output to leave while the line keeps
+  // taking it, until it has taken nothing for kEndStallMs, and for
+  // kEndLimitMs at most in all.
+  static constexpr int kEndStallMs = 3000;
+  static constexpr int kEndLimitMs = 10000;
 
   int16_t CharsWaiting() override;
   int16_t ReadChar() override;
   int16_t WriteChar(uint8_t b) override;
   void WriteString(const std::string& bytes) override;
   void FlushOutput() override;
+  size_t OutputWaiting() const override { return out_.size() + tx_.size() - tx_pos_; }
+  void WaitOutput(int max_ms, std::vector<pollfd>& others) override;
+  void Drain() override;
   int16_t CarrierLost() override;
   void FlushInput() override;
   int PollFd() const override { return lost_ ? -1 : in_fd_; }
@@ -39,12 +47,12 @@ class StreamLine : public LineKit {
   bool Polled(short revents) override;
 
  protected:
-  StreamLine(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
+  StreamLine(int in_fd, int out_fd);
 
   // Bytes as they came from the line. The plain lines keep them all.
   virtual void Received(const uint8_t* data, size_t n) { Keep(data, n); }
-  // One byte of the door's output into the transmit buffer.
-  virtual void Encode(uint8_t b) { tx_.push_back(static_cast<char>(b)); }
+  // The door's gathered bytes into the line's own encoding (Queue).
+  virtual void Encode(const std::string& door_bytes) { Queue(door_bytes.data(), door_bytes.size()); }
   virtual ssize_t ReadSome(uint8_t* buf, size_t n);
   virtual ssize_t WriteSome(const char* buf, size_t n);
   // False when the line itself says the carrier is gone (DCD low).
@@ -57,10 +65,17 @@ class StreamLine : public LineKit {
   void Pump();
   // Puts received bytes into the receive buffer (the caller made room).
   void Keep(const uint8_t* data, size_t n);
+  // The one way in for the door's output bytes.
+  void Gather(const char* data, size_t n);
+  // The gathered door bytes encoded behind what is queued already.
+  void EncodeGathered();
   // Appends bytes that are already in the line's own encoding.
   void Queue(const char* data, size_t n) { tx_.append(data, n); }
   // Writes as much of the transmit buffer as the line takes now.
   void TryWrite();
+  // Waits until the kernel has sent what it holds for the line, at most
+  // until deadline_ms, or the line is lost.
+  void DrainKernel(int64_t deadline_ms);
   void MarkLost();
   void DiscardReceived();
   size_t Waiting() const { return rx_count_; }
@@ -70,17 +85,32 @@ class StreamLine : public LineKit {
   int out_fd_;
 
  private:
-  bool WaitWritable(int64_t& stalled_since_ms);
+  // A line that has taken nothing for the stall limit while output waits
+  // counts as lost.
+  void CheckStall();
 
   std::array<uint8_t, kReceiveCap> rx_{};
   size_t rx_head_ = 0;
   size_t rx_count_ = 0;
-  std::string tx_;
+  std::string out_;  // the door's bytes, not yet encoded
+  std::string tx_;   // encoded, not yet taken by the line from tx_pos_ on
   size_t tx_pos_ = 0;
   bool lost_ = false;
+  int stall_limit_ms_;
+  // Since when output has waited with the line taking none of it.
+  int64_t stalled_since_ms_;
 };
 
 // Milliseconds of a monotonic clock.
 int64_t LineNowMs();
+
+// How long a line may take no output at all before it counts as lost
+// (VANTRA_STALL_SECONDS, 1 to 3600, default 60). False with `error` set
+// when the setting is not a number of seconds in that range.
+bool StallLimitFromEnvironment(int& limit_ms, std::string& error);
+
+// The stall limit new lines take (StallLimitFromEnvironment sets it when a
+// line is opened).
+void SetLineStallLimitMs(int limit_ms);
 
 }  // namespace vantra

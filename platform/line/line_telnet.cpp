@@ -53,7 +53,7 @@ class TelnetLine : public StreamLine {
     telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
     telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
     telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
-    FlushOutput();
+    FlushOutput();  // the offer goes out at once
     return true;
   }
 
@@ -68,7 +68,14 @@ class TelnetLine : public StreamLine {
 
   void Close() override {
     if (closed_) return;
-    FlushOutput();
+    // Everything the door wrote reaches the caller before the door lets go:
+    // a socket the BBS handed over may be closed by nobody but us, and the
+    // kernel resets a connection closed with input unread, throwing away
+    // what it still held for the caller. So the output is drained (the
+    // peer has acknowledged it) and the caller's unread input read away,
+    // without shutting down a socket that is the BBS's.
+    Drain();
+    DiscardUnread();
     if (owned_) {
       // End gracefully: closing with unread input would reset the
       // connection and could cost the caller the last screen.
@@ -96,27 +103,9 @@ class TelnetLine : public StreamLine {
   }
 
   // The door's bytes are gathered as they are and handed to the engine in
-  // one piece (it doubles the IACs) when they go out: at the flush, or when
-  // a door that never flushes has gathered a chunk.
-  void Encode(uint8_t b) override { raw_.push_back(static_cast<char>(b)); }
-
-  int16_t WriteChar(uint8_t b) override {
-    if (Lost()) return -1;
-    raw_.push_back(static_cast<char>(b));
-    if (raw_.size() >= kTransmitChunk) FlushOutput();
-    return Lost() ? -1 : 0;
-  }
-
-  void WriteString(const std::string& bytes) override {
-    if (Lost()) return;
-    EncodeGathered();
-    telnet_send(telnet_, bytes.data(), bytes.size());
-    StreamLine::FlushOutput();
-  }
-
-  void FlushOutput() override {
-    EncodeGathered();
-    StreamLine::FlushOutput();
+  // one piece (it doubles the IACs) when they go out.
+  void Encode(const std::string& door_bytes) override {
+    telnet_send(telnet_, door_bytes.data(), door_bytes.size());
   }
 
   void Received(const uint8_t* data, size_t n) override {
@@ -207,13 +196,19 @@ class TelnetLine : public StreamLine {
     }
   }
 
-  void EncodeGathered() {
-    if (!raw_.empty() && !Lost()) telnet_send(telnet_, raw_.data(), raw_.size());
-    raw_.clear();
+  // Reads what the caller sent and the door never took, for a moment, so
+  // the last close of the socket is an orderly end, not a reset.
+  void DiscardUnread() {
+    if (Lost()) return;
+    const int64_t start = LineNowMs();
+    char sink[4096];
+    while (LineNowMs() - start < 200) {
+      ssize_t n = recv(in_fd_, sink, sizeof sink, MSG_DONTWAIT);
+      if (n <= 0) break;
+    }
   }
 
   telnet_t* telnet_ = nullptr;
-  std::string raw_;  // the door's output not yet handed to the engine
   bool owned_;
   bool closed_ = false;
   In in_ = In::kData;

@@ -63,10 +63,22 @@ void Speaker::Choose() {
   output_ = Output::kSilent;
 }
 
-void Speaker::Tone(int freq_hz, double milliseconds) {
+bool Speaker::Heard(bool listening) {
+  if (output_ == Output::kUnchosen) {
+    const char* wav = std::getenv("VANTRA_WAV");
+    if (!listening && !(wav && *wav)) return false;
+    Choose();
+  }
+  return output_ == Output::kWav || (output_ == Output::kDevice && listening);
+}
+
+void Speaker::Tone(int freq_hz, double milliseconds, bool listening) {
   if (!(milliseconds > 0)) return;
   if (milliseconds > kLongestToneMs) milliseconds = kLongestToneMs;
-  if (output_ == Output::kUnchosen) Choose();
+  if (!Heard(listening)) {
+    if (IsBell(freq_hz, milliseconds) && listening && ring_bell_) ring_bell_();
+    return;
+  }
   // Sample counts follow the running total, so rounding never drifts.
   total_ms_ += milliseconds;
   int64_t target = std::llround(total_ms_ * kSampleRate / 1000.0);
@@ -84,10 +96,7 @@ void Speaker::Tone(int freq_hz, double milliseconds) {
       SquareWave(freq_hz, count, buffer_);
       alsa_.Write(buffer_.data(), buffer_.size());
       break;
-    default:
-      if (IsBell(freq_hz, milliseconds) && ring_bell_) ring_bell_();
-      SleepMilliseconds(milliseconds);
-      break;
+    default: break;
   }
 }
 

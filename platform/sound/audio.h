@@ -6,8 +6,13 @@
 //   each tone; tones still take their time.
 // - else the sound device (ALSA's default), unless VANTRA_AUDIO=off or
 //   there is none;
-// - else silence in the tone's time, and the bell (3150 Hz, about 71 ms,
-//   the interpreter's BEL) rings the sysop's terminal instead.
+// - else silence, and the bell (3150 Hz, about 71 ms, the interpreter's
+//   BEL) rings the sysop's terminal instead.
+//
+// No time is spent on a sound nobody hears: the sound device plays only
+// while somebody listens (the caller of Tone says), and silence takes no
+// time at all. Only a recording keeps every tone's real time, as a tune
+// played on the speaker would take it.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +33,13 @@ class Speaker {
   // ring_bell rings the sysop's terminal when there is no sound.
   explicit Speaker(std::function<void()> ring_bell) : ring_bell_(std::move(ring_bell)) {}
 
-  // A tone of freq_hz (0 = rest) for the given time; returns when it is over.
-  void Tone(int freq_hz, double milliseconds);
+  // A tone of freq_hz (0 = rest) for the given time; returns when it is
+  // over, at once when it is not heard (`listening`: somebody is at the
+  // machine's console).
+  void Tone(int freq_hz, double milliseconds, bool listening);
+  // True when a tone would be heard or recorded. Chooses the output only
+  // when it may matter, so a door nobody listens to opens no device.
+  bool Heard(bool listening);
   // Lets the last tone play out and closes the device or file.
   void Close();
   // What went wrong with the chosen output, "" when nothing did.

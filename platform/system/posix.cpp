@@ -128,6 +128,13 @@ std::string PosixPlatform::ReadLocalKey() {
   return socket_.TakeKey();
 }
 
+std::string PosixPlatform::PeekLocalKey() {
+  PumpKeyboard();
+  if (keys_.HasKey()) return keys_.PeekKey();
+  PumpSocket();
+  return socket_.PeekKey();
+}
+
 bool PosixPlatform::LocalKeyWaiting() {
   PumpKeyboard();
   if (keys_.HasKey()) return true;
@@ -181,12 +188,22 @@ uint8_t PosixPlatform::ReadPort(uint16_t) {
   return port_value_;
 }
 
+// Somebody hears the speaker only at this machine's console or through
+// an attached sysop; a recording is always made.
+bool PosixPlatform::ToneHeard() {
+  return speaker_.Heard(console_.IsOpen() || socket_.Attached());
+}
+
 void PosixPlatform::Tone(int freq_hz, double milliseconds) {
   if (HangupSignalled()) return;  // the session is ending: no more music
-  // The caller gets what came before the tone before it sounds.
-  if (kit_) kit_->FlushOutput();
-  PresentNow(true);
-  speaker_.Tone(freq_hz, milliseconds);
+  const bool listening = console_.IsOpen() || socket_.Attached();
+  if (speaker_.Heard(listening)) {
+    // The caller gets what came before the tone before it sounds.
+    if (kit_) kit_->FlushOutput();
+    PresentNow(true);
+  }
+  // Not heard: no time passes, at most the console's bell rings.
+  speaker_.Tone(freq_hz, milliseconds, listening);
 }
 
 // --- Serial kit.
@@ -236,6 +253,24 @@ void PosixPlatform::ComFlushInput() {
 }
 void PosixPlatform::ComFlushOutput() {
   if (kit_) kit_->FlushOutput();
+}
+size_t PosixPlatform::ComOutputWaiting() {
+  return kit_ ? kit_->OutputWaiting() : 0;
+}
+
+// The output path's wait for a line that holds its output back: the poll
+// also watches the console and the console socket, so the sysop's keys and
+// his vxsysop are served between two waits.
+void PosixPlatform::ComOutputWait(int max_ms) {
+  if (!kit_) return;
+  PresentNow(false);
+  if (HangupRequested()) return;
+  std::vector<struct pollfd> fds;
+  if (console_.IsOpen()) fds.push_back({console_.InFd(), POLLIN, 0});
+  socket_.AddPollFds(fds);
+  kit_->WaitOutput(max_ms, fds);
+  PumpKeyboard();
+  PumpSocket();
 }
 
 // --- Break handler, random numbers, program end.

@@ -48,8 +48,10 @@ class PosixPlatform : public Platform {
   void GetTime(int16_t& hours, int16_t& minutes, int16_t& seconds, int16_t& hundredths) override;
   std::string ReadLocalKey() override;
   bool LocalKeyWaiting() override;
+  std::string PeekLocalKey() override;
   uint8_t ReadPort(uint16_t port) override;
   void Tone(int freq_hz, double milliseconds) override;
+  bool ToneHeard() override;
   int16_t ComOpen(int16_t port, int16_t& irq, int16_t data_bits, int16_t parity, int32_t baud,
                   int16_t flow, int16_t mode) override;
   void ComClose() override;
@@ -61,6 +63,8 @@ class PosixPlatform : public Platform {
   void ComSetDTR(int16_t on) override;
   void ComFlushInput() override;
   void ComFlushOutput() override;
+  size_t ComOutputWaiting() override;
+  void ComOutputWait(int max_ms) override;
   void RunShell() override;
   void IgnoreBreak() override;
   void SeedRandom(uint32_t seed) override;
