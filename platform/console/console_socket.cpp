@@ -2,8 +2,10 @@
 #include "platform/console/console_socket.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -27,6 +29,9 @@ namespace {
 char g_path[sizeof(sockaddr_un::sun_path)];
 volatile sig_atomic_t g_have_path = 0;
 volatile pid_t g_owner = 0;
+// The socket file as bound: removed only while the path still names it.
+dev_t g_dev = 0;
+ino_t g_ino = 0;
 
 void RemoveAtExit() {
   ConsoleSocketEmergencyRemove();
@@ -41,7 +46,35 @@ void Remember(const std::string& path) {
   g_have_path = 0;
   std::memcpy(g_path, path.c_str(), path.size() + 1);
   g_owner = ::getpid();
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return;  // nothing there that is ours
+  g_dev = st.st_dev;
+  g_ino = st.st_ino;
   g_have_path = 1;
+}
+
+// The node's lock, taken without waiting: its descriptor, or -1 with `error`.
+int LockNode(const std::string& lock_path, int node, std::string& error) {
+  int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) {
+    error = "console socket lock " + lock_path + ": " + std::strerror(errno);
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    error = "console socket lock " + lock_path + ": another file is in the way";
+    return -1;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int why = errno;
+    ::close(fd);
+    error = why == EWOULDBLOCK
+                ? "console socket: node " + std::to_string(node) + " is offered by another door"
+                : "console socket lock " + lock_path + ": " + std::strerror(why);
+    return -1;
+  }
+  return fd;
 }
 
 void CloseFd(int& fd) {
@@ -79,7 +112,8 @@ std::string Row(int row) {
 void ConsoleSocketEmergencyRemove() {
   if (g_have_path && ::getpid() == g_owner) {
     g_have_path = 0;
-    ::unlink(g_path);
+    struct stat st;  // lstat and unlink: both safe in a signal handler
+    if (::lstat(g_path, &st) == 0 && st.st_dev == g_dev && st.st_ino == g_ino) ::unlink(g_path);
   }
 }
 
@@ -92,18 +126,27 @@ std::string ConsoleSocket::Open(const std::string& dir, int node) {
   std::string path = dir + "/" + NodeSocketName(node);
   sockaddr_un addr;
   if (!FillAddress(path, addr)) return "console socket " + path + ": the path is too long";
+  int lock = LockNode(dir + "/node" + std::to_string(node) + ".lock", node, error);
+  if (lock < 0) return error;
+  // From here the node is ours until Close; every way out below lets go.
+  auto fail = [&](const std::string& why) {
+    ::close(lock);
+    return why;
+  };
 
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0) {
-    if (!S_ISSOCK(st.st_mode)) return "console socket " + path + ": another file is in the way";
+    if (!S_ISSOCK(st.st_mode))
+      return fail("console socket " + path + ": another file is in the way");
+    // A door that takes no lock (an older build) may still be listening.
     if (SomeoneListens(addr))
-      return "console socket " + path + ": node " + std::to_string(node) +
-             " is offered by another door";
+      return fail("console socket " + path + ": node " + std::to_string(node) +
+                  " is offered by another door");
     ::unlink(path.c_str());  // left behind by a door that was killed
   }
 
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return "console socket: " + std::string(std::strerror(errno));
+  if (fd < 0) return fail("console socket: " + std::string(std::strerror(errno)));
   // The file is born 0600: nobody else may ever connect in between.
   mode_t old_mask = ::umask(0177);
   int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
@@ -111,15 +154,16 @@ std::string ConsoleSocket::Open(const std::string& dir, int node) {
   ::umask(old_mask);
   if (bound != 0) {
     ::close(fd);
-    return "console socket " + path + ": " + std::strerror(bind_errno);
+    return fail("console socket " + path + ": " + std::strerror(bind_errno));
   }
   Remember(path);
   if (::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 8) != 0) {
     std::string why = std::strerror(errno);
     ::close(fd);
     ConsoleSocketEmergencyRemove();
-    return "console socket " + path + ": " + why;
+    return fail("console socket " + path + ": " + why);
   }
+  lock_fd_ = lock;
   listen_fd_ = fd;
   node_ = node;
   path_ = path;
@@ -139,6 +183,7 @@ void ConsoleSocket::Close(const std::string& reason) {
     CloseFd(listen_fd_);
     ConsoleSocketEmergencyRemove();
   }
+  CloseFd(lock_fd_);  // after the socket is gone: the next door finds none
   path_.clear();
 }
 

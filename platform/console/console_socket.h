@@ -12,10 +12,15 @@
 // not read gets the newest screen once he does (screens in between are
 // skipped), and at most 64 keys wait. The protocol is console_socket_frame.h.
 //
-// The socket is removed on every way out the process has: Close, the
-// destructor, exit() and fatal signals (ConsoleSocketEmergencyRemove). A
-// socket left behind by a killed door is found dead by the next door of
-// that node and replaced.
+// Which door offers a node is decided by a lock (flock) on node<N>.lock in
+// the same folder, held for as long as the socket is offered: two doors
+// started at the same moment cannot both take the node. The socket is
+// removed on every way out the process has: Close, the destructor, exit()
+// and fatal signals (ConsoleSocketEmergencyRemove), and only while the file
+// is still the one this door bound (same device and inode), never another
+// door's. A socket left behind by a killed door is replaced by the next
+// door that gets the lock. The lock file stays: removing it would let a
+// door lock a file that is no longer the one the others lock.
 #pragma once
 
 #include <cstdint>
@@ -100,6 +105,7 @@ class ConsoleSocket {
   std::string InfoFrame() const;
 
   int listen_fd_ = -1;
+  int lock_fd_ = -1;  // node<N>.lock, held while the node is ours
   int node_ = 0;
   std::string path_;
   std::string caller_;

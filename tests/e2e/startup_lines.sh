@@ -59,7 +59,7 @@ printf '2\r\n57\r\n38400\r\nHarbour\r\n17\r\nJonas Peregrine\r\nJonas\r\n100\r\n
 ends_at_once "DOOR32.SYS handle not open" "descriptor 57 is not open" examples/door32.cfg </dev/null
 # The descriptors just above the standard ones are the door's own (its
 # console socket among them): none of them is the caller.
-for handle in 3; do
+for handle in 3 4; do
   sed -i "2s/.*/$handle\r/" examples/door32.sys
   ends_at_once "DOOR32.SYS handle $handle" \
     "DOOR32.SYS handle: descriptor $handle was not handed to the door" examples/door32.cfg </dev/null
