@@ -103,8 +103,7 @@ void DrawFrame() {
 
 // The AVATAR code that scrolls the window from row `top` up by one line.
 std::string ScrollCode(int16_t top) {
-  return std::string{char(22), char(10), char(1), char(top), char(1), char(top + kWindowRows - 1),
-                     char(80)};
+  return AvatarScrollCode(true, 1, top, 1, int16_t(top + kWindowRows - 1), 80);
 }
 
 // Blank the rest of the side's row and the row below it, unless the row

@@ -16,6 +16,7 @@
 #include "input/chat.h"
 #include "input/minute_tick.h"
 #include "platform/platform.h"
+#include "platform/scan_codes.h"
 #include "session/clock.h"
 #include "session/door_state.h"
 #include "session/exit.h"
@@ -34,8 +35,8 @@ namespace {
 // Cells 0 to 2000: room for the whole 80x25 screen.
 constexpr std::size_t kScreenCells = 2001;
 
-constexpr uint8_t kF7 = 65, kF8 = 66, kF9 = 67, kF10 = 68;
-constexpr uint8_t kCtrlUp = 141, kCtrlDown = 145, kCtrlRight = 116, kCtrlLeft = 115;
+using scan::kCtrlDown, scan::kCtrlLeft, scan::kCtrlRight, scan::kCtrlUp, scan::kF10, scan::kF7,
+    scan::kF8, scan::kF9;
 
 void Chat() {
   int16_t row = Door.CursorRow, col = Door.CursorCol;

@@ -98,6 +98,12 @@ void RestoreCursor() {
   }
 }
 
+std::string AvatarScrollCode(bool up, int16_t lines, int16_t top, int16_t left, int16_t bottom,
+                             int16_t right) {
+  return std::string{kAvatar, char(up ? 10 : 11), char(lines), char(top), char(left), char(bottom),
+                     char(right)};
+}
+
 void SendRepeat(const std::string& text) {
   if (Door.GraphicsMode != kGraphicsAvatar) {
     SendRaw(text);

@@ -26,6 +26,7 @@
 #include <cstddef>
 
 #include "platform/platform.h"
+#include "platform/scan_codes.h"
 #include "session/clock.h"
 #include "session/door_state.h"
 #include "input/keys.h"
@@ -121,14 +122,8 @@ void ScrollOne(const Box& b, bool up) {
   const std::string text = Item(b, item);
   SendText(text);
   SendRepeat(std::string(std::size_t(b.width) - text.size(), ' '));
-  const char code[7] = {22,
-                        char(up ? 10 : 11),
-                        1,
-                        char(b.top + 1),
-                        char(b.left + 1),
-                        char(b.top + b.rows),
-                        char(b.left + b.width + 2)};
-  SendRaw(std::string(code, sizeof code));
+  SendRaw(AvatarScrollCode(up, 1, int16_t(b.top + 1), int16_t(b.left + 1),
+                           int16_t(b.top + b.rows), int16_t(b.left + b.width + 2)));
   BarOnItsLine(b);
 }
 
@@ -260,17 +255,17 @@ void End(Box& b) {
 
 // Acts on a key; true when it selects.
 bool Command(Box& b, const std::string& key) {
-  if (key == "2" || key == std::string("\0P", 2)) {
+  if (key == "2" || key == scan::Extended(scan::kDown)) {
     Down(b);
-  } else if (key == "8" || key == std::string("\0H", 2)) {
+  } else if (key == "8" || key == scan::Extended(scan::kUp)) {
     Up(b);
-  } else if (key == "3" || key == std::string("\0Q", 2)) {
+  } else if (key == "3" || key == scan::Extended(scan::kPageDown)) {
     PageDown(b);
-  } else if (key == "9" || key == std::string("\0I", 2)) {
+  } else if (key == "9" || key == scan::Extended(scan::kPageUp)) {
     PageUp(b);
-  } else if (key == "7" || key == std::string("\0G", 2)) {
+  } else if (key == "7" || key == scan::Extended(scan::kHome)) {
     Home(b);
-  } else if (key == "1" || key == std::string("\0O", 2)) {
+  } else if (key == "1" || key == scan::Extended(scan::kEnd)) {
     End(b);
   } else if (key == "\r") {
     return true;

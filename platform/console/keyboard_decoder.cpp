@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/cp437_glyphs.h"
+#include "platform/scan_codes.h"
 
 namespace vantra {
 
@@ -26,9 +27,16 @@ enum Mod { kPlain, kShift, kCtrl, kAlt };
 struct Scans {
   int plain, ctrl, alt;
 };
-constexpr Scans kUp{72, 141, 152}, kDown{80, 145, 160}, kLeft{75, 115, 155}, kRight{77, 116, 157},
-    kHome{71, 119, 151}, kEnd{79, 117, 159}, kPgUp{73, 132, 153}, kPgDn{81, 118, 161},
-    kIns{82, 146, 162}, kDel{83, 147, 163};
+constexpr Scans kUp{scan::kUp, scan::kCtrlUp, scan::kAltUp},
+    kDown{scan::kDown, scan::kCtrlDown, scan::kAltDown},
+    kLeft{scan::kLeft, scan::kCtrlLeft, scan::kAltLeft},
+    kRight{scan::kRight, scan::kCtrlRight, scan::kAltRight},
+    kHome{scan::kHome, scan::kCtrlHome, scan::kAltHome},
+    kEnd{scan::kEnd, scan::kCtrlEnd, scan::kAltEnd},
+    kPgUp{scan::kPageUp, scan::kCtrlPageUp, scan::kAltPageUp},
+    kPgDn{scan::kPageDown, scan::kCtrlPageDown, scan::kAltPageDown},
+    kIns{scan::kInsert, scan::kCtrlInsert, scan::kAltInsert},
+    kDel{scan::kDelete, scan::kCtrlDelete, scan::kAltDelete};
 
 int CursorScan(const Scans& s, Mod m) {
   switch (m) {
@@ -41,10 +49,10 @@ int CursorScan(const Scans& s, Mod m) {
 // F1..F12 (n = 1..12) with a modifier.
 int FunctionScan(int n, Mod m) {
   if (n <= 10) {
-    static constexpr int kBase[] = {59, 84, 94, 104};  // plain, shift, ctrl, alt
+    static constexpr int kBase[] = {scan::kF1, scan::kShiftF1, scan::kCtrlF1, scan::kAltF1};
     return kBase[m] + n - 1;
   }
-  static constexpr int kBase[] = {133, 135, 137, 139};
+  static constexpr int kBase[] = {scan::kF11, scan::kShiftF11, scan::kCtrlF11, scan::kAltF11};
   return kBase[m] + n - 11;
 }
 
