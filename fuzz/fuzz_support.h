@@ -39,7 +39,7 @@ inline std::string TempFolder(const char* tag) {
 
 // Everything back to a blank machine and empty session records.
 inline void FreshSession() {
-  ResetDoorState();
+  ResetProcessState();
   Machine().Reset();
   InstallPlatform(&Machine());
 }

@@ -199,4 +199,8 @@ void CloseFile(int16_t file) {
   *f = OpenFile{};
 }
 
+void CloseAllFiles() {
+  for (int16_t i = 1; i <= kMaxFiles; ++i) CloseFile(i);
+}
+
 }  // namespace vantra

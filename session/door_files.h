@@ -32,6 +32,8 @@ int64_t FileLength(int16_t file);
 std::string ReadBytes(int16_t file, int64_t position, int64_t count);
 bool WriteBytes(int16_t file, int64_t position, const std::string& bytes);
 void CloseFile(int16_t file);
+// Closes every file the door still has open (the process-state reset).
+void CloseAllFiles();
 // The path on disk a file number was opened under, and which file it is.
 std::string FilePath(int16_t file);
 FileId FileIdentity(int16_t file);

@@ -6,7 +6,7 @@
 namespace vantra::test {
 
 void DoorTest::SetUp() {
-  ResetDoorState();
+  ResetProcessState();
   sp.Reset();
   InstallPlatform(&sp);
 }

@@ -26,6 +26,7 @@
 #include "terminal/status_line.h"
 #include "terminal/video_rect.h"
 #include "vantra/init.h"
+#include "vantra/reset.h"
 #include "widgets/dialog.h"
 #include "widgets/input_field.h"
 #include "widgets/window.h"

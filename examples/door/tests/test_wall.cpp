@@ -22,7 +22,7 @@ using namespace vantra;
 class WallTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetDoorState();
+    ResetProcessState();
     sp.Reset();  // 12:00:00, blank screen, carrier on
     InstallPlatform(&sp);
     char pattern[] = "/tmp/wall-test-XXXXXX";

@@ -1,0 +1,13 @@
+// One reset of everything the library keeps for a process.
+#pragma once
+
+namespace vantra {
+
+// Puts back what a new process finds: the session record and the
+// interpreter's state, the door's open numbered files (closed), the command
+// line, the line a DOOR32.SYS named, the file-fault hook and video memory.
+// A test fixture calls it before each case, so no case sees another's
+// leftovers; a door never needs it. The installed platform stays as it is.
+void ResetProcessState();
+
+}  // namespace vantra
