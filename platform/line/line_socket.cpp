@@ -48,7 +48,7 @@ void NoDelay(int fd) {
 int ConnectTcp(const std::string& host, const std::string& port, std::string& error) {
   addrinfo* list = Resolve(host, port, false, error);
   if (!list) return -1;
-  int64_t deadline = LineNowMs() + kConnectTimeoutMs;
+  int64_t deadline = MonotonicMs() + kConnectTimeoutMs;
   int fd = -1;
   error = "cannot connect to " + host + ":" + port;
   for (addrinfo* a = list; a && fd < 0; a = a->ai_next) {
@@ -59,7 +59,7 @@ int ConnectTcp(const std::string& host, const std::string& port, std::string& er
     if (err == EINPROGRESS) {
       pollfd p{s, POLLOUT, 0};
       int left;
-      while ((left = int(deadline - LineNowMs())) > 0) {
+      while ((left = int(deadline - MonotonicMs())) > 0) {
         int r = poll(&p, 1, left);
         if (r >= 0 || errno != EINTR) break;
       }

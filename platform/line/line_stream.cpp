@@ -26,12 +26,6 @@
 
 namespace vantra {
 
-int64_t LineNowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 namespace {
 
 constexpr int64_t kNeverMs = INT64_MIN / 2;
@@ -204,7 +198,7 @@ void StreamLine::TryWrite() {
     tx_pos_ = 0;
     stalled_since_ms_ = kNeverMs;
   } else if (moved || !had_output || stalled_since_ms_ == kNeverMs) {
-    stalled_since_ms_ = LineNowMs();
+    stalled_since_ms_ = MonotonicMs();
   }
 }
 
@@ -216,7 +210,7 @@ void StreamLine::FlushOutput() {
 
 void StreamLine::CheckStall() {
   if (lost_ || stalled_since_ms_ == kNeverMs) return;
-  if (LineNowMs() - stalled_since_ms_ >= stall_limit_ms_) MarkLost();
+  if (MonotonicMs() - stalled_since_ms_ >= stall_limit_ms_) MarkLost();
 }
 
 void StreamLine::WaitOutput(int max_ms, std::vector<pollfd>& others) {
@@ -263,10 +257,10 @@ void StreamLine::DrainKernel(int64_t deadline_ms) {
                    (domain == AF_INET || domain == AF_INET6);
   if (!tcp && !isatty(out_fd_)) return;
   int queued = 0, last = -1;
-  int64_t progress = LineNowMs();
+  int64_t progress = MonotonicMs();
   while (!lost_ && ioctl(out_fd_, TIOCOUTQ, &queued) == 0 && queued > 0 &&
          !CurrentPlatform().HangupRequested()) {
-    const int64_t now = LineNowMs();
+    const int64_t now = MonotonicMs();
     if (queued != last) progress = now;
     last = queued;
     if (now >= deadline_ms || now - progress >= kEndStallMs) break;
@@ -275,15 +269,15 @@ void StreamLine::DrainKernel(int64_t deadline_ms) {
 }
 
 void StreamLine::Drain() {
-  const int64_t start = LineNowMs();
+  const int64_t start = MonotonicMs();
   int64_t progress = start;
   std::vector<pollfd> none;
   for (;;) {
     const size_t before = OutputWaiting();
     FlushOutput();
     if (lost_ || OutputWaiting() == 0) break;
-    if (OutputWaiting() < before) progress = LineNowMs();
-    const int64_t now = LineNowMs();
+    if (OutputWaiting() < before) progress = MonotonicMs();
+    const int64_t now = MonotonicMs();
     if (now - progress >= kEndStallMs || now - start >= kEndLimitMs ||
         CurrentPlatform().HangupRequested()) {
       break;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/line/line.h"
+#include "platform/system/monotonic.h"
 
 namespace vantra {
 
@@ -101,8 +102,6 @@ class StreamLine : public LineKit {
   int64_t stalled_since_ms_;
 };
 
-// Milliseconds of a monotonic clock.
-int64_t LineNowMs();
 
 // How long a line may take no output at all before it counts as lost
 // (VANTRA_STALL_SECONDS, 1 to 3600, default 60). False with `error` set

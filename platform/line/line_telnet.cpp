@@ -80,9 +80,9 @@ class TelnetLine : public StreamLine {
       // End gracefully: closing with unread input would reset the
       // connection and could cost the caller the last screen.
       shutdown(in_fd_, SHUT_WR);
-      int64_t start = LineNowMs();
+      int64_t start = MonotonicMs();
       char sink[512];
-      while (LineNowMs() - start < 1000) {
+      while (MonotonicMs() - start < 1000) {
         ssize_t n = recv(in_fd_, sink, sizeof sink, MSG_DONTWAIT);
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) break;
         if (n < 0) {
@@ -200,9 +200,9 @@ class TelnetLine : public StreamLine {
   // the last close of the socket is an orderly end, not a reset.
   void DiscardUnread() {
     if (Lost()) return;
-    const int64_t start = LineNowMs();
+    const int64_t start = MonotonicMs();
     char sink[4096];
-    while (LineNowMs() - start < 200) {
+    while (MonotonicMs() - start < 200) {
       ssize_t n = recv(in_fd_, sink, sizeof sink, MSG_DONTWAIT);
       if (n <= 0) break;
     }

@@ -1,5 +1,6 @@
 // Speaker tones: WAV recording, the sound device or the terminal bell.
 #include "platform/sound/audio.h"
+#include "platform/system/monotonic.h"
 
 #include <errno.h>
 #include <time.h>
@@ -19,17 +20,7 @@ bool IsBell(int freq_hz, double ms) {
 
 void SleepMilliseconds(double milliseconds) {
   if (!(milliseconds > 0)) return;
-  struct timespec until;
-  clock_gettime(CLOCK_MONOTONIC, &until);
-  int64_t ns = int64_t(milliseconds * 1e6);
-  until.tv_sec += time_t(ns / 1000000000);
-  until.tv_nsec += long(ns % 1000000000);
-  if (until.tv_nsec >= 1000000000) {
-    until.tv_nsec -= 1000000000;
-    ++until.tv_sec;
-  }
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-  }
+  SleepUntilNs(MonotonicNs() + int64_t(milliseconds * 1e6));
 }
 
 void Speaker::SquareWave(int freq_hz, size_t count, std::vector<int16_t>& out) {

@@ -13,6 +13,7 @@
 
 #include "platform/console/console_socket_place.h"
 #include "platform/line/line_open.h"
+#include "platform/system/monotonic.h"
 #include "platform/system/posix_signals.h"
 #include "platform/video.h"
 
@@ -22,12 +23,6 @@ namespace {
 
 // At most this often between two frames, unless forced.
 constexpr int64_t kFrameMs = 30;
-
-int64_t MonotonicMs() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 }  // namespace
 

@@ -25,6 +25,7 @@
 #include "platform/console/console_tty.h"
 #include "platform/console/keyboard_decoder.h"
 #include "platform/cp437_glyphs.h"
+#include "platform/system/monotonic.h"
 #include "platform/system/posix_shell.h"
 #include "platform/system/posix_signals.h"
 
@@ -34,12 +35,6 @@ namespace {
 
 constexpr int kAnswerTimeoutMs = 2000;
 constexpr size_t kKeysPendingMax = 4096;  // bytes of key frames not yet taken
-
-int64_t MonotonicMs() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // Writes what it can without waiting; false once the door is gone.
 bool FlushSome(int fd, std::string& out) {
