@@ -1,6 +1,6 @@
 // The input round as every wait meets it: a hang-up signal ends each kind
-// of wait, and a caller whose byte waits is not ended as idle by the tick
-// of the same round.
+// of wait, a caller whose byte waits is not ended as idle by the tick of
+// the same round, and a key typed in answer to a menu being drawn is kept.
 #include <functional>
 
 #include "fixture.h"
@@ -91,6 +91,42 @@ TEST_F(InputRoundTest, AWaitingCallerByteIsActivityBeforeTheMinuteTick) {
   Door.LastActivity = ClockSecondsRounded() - 200;
   Door.MinuteMark = ClockSecondsRounded() - 70;
   EXPECT_THROW(GetKey(source), ProgramEnded);
+}
+
+// A caller who answers as soon as he sees the last entry: the key comes in
+// while the box still draws its bar. Only what was typed before the box
+// began is type-ahead.
+class QuickCaller : public ScriptedPlatform {
+ public:
+  int16_t ComWriteChar(uint8_t byte) override {
+    int16_t r = ScriptedPlatform::ComWriteChar(byte);
+    if (!answered && Sent().find("Last") != std::string::npos) {
+      answered = true;
+      QueueCallerBytes("1");  // to the bottom
+    }
+    return r;
+  }
+  bool answered = false;
+};
+
+TEST(DialogTypeAheadTest, AKeyTypedWhileTheMenuIsDrawnIsKept) {
+  QuickCaller qc;
+  InstallPlatform(&qc);
+  ResetDoorState();
+  InitLocalScreen();
+  SetTextWindow(1, 1, 80, 23);
+  Door.GraphicsMode = 1;
+  Door.ComPort = 1;
+  int16_t irq = 0;
+  ComOpen(1, irq, 8, 0, 38400, 3, 0);
+  Door.LastActivity = Door.MinuteMark = ClockSecondsRounded();
+  qc.QueueCallerBytes("x");  // typed before the menu: thrown away
+  qc.AtIdleWait(1, [&] { qc.QueueCallerBytes("\r"); });
+  const std::vector<std::string> items = {"", "First", "Second", "Last"};
+  EXPECT_EQ(DialogBox(items, 9, 15, 3, 10, "N", "N", "Y", 1, 9, 0, 1, 7), 3);
+  EXPECT_TRUE(qc.answered);
+  EXPECT_EQ(qc.Flushed(), "x");
+  InstallPlatform(nullptr);
 }
 
 }  // namespace

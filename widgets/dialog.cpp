@@ -19,6 +19,10 @@
 // fit inside rows 1-23 and columns 1-80 or has no rows or no width; items
 // longer than the width are cut to it when drawn, so the border is never
 // overwritten (selecting still reports the item itself).
+//
+// Type-ahead is thrown away before the box is drawn, not after: a caller who
+// answers the moment the last entry reaches him would otherwise lose that
+// key to the flush whenever it overtakes the drawing of the bar.
 #include "widgets/dialog.h"
 
 #include <algorithm>
@@ -341,6 +345,9 @@ int16_t DialogBox(const std::vector<std::string>& items, int16_t top, int16_t le
     b.shown = &sorted;
   }
 
+  // Type-ahead is what came before the box: a key that comes while it is
+  // drawn answers the entries the caller already sees, and is kept.
+  ComFlushInput();
   MakeWindow(top, left, int16_t(top + b.visible + 1), int16_t(left + width + 3), "", "",
              border_type, border_color, shade_color, back_color, 0);
   ChangeColor(item_color, back_color);
@@ -356,7 +363,6 @@ int16_t DialogBox(const std::vector<std::string>& items, int16_t top, int16_t le
     ChangeColor(7, 0);
     SendText(std::string(1, kBlock));
   }
-  ComFlushInput();
 
   for (;;) {
     int16_t source = 0;
