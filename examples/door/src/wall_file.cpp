@@ -1,11 +1,10 @@
 // The wall's data file (see wall_file.h).
 #include "wall_file.h"
 
-#include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "platform/system/file_system.h"
 
@@ -13,7 +12,7 @@ namespace wall {
 
 namespace {
 
-bool IsControl(unsigned char c) { return c < 32 || c == 127; }
+bool IsControl(unsigned char c) { return c < 32 || c == 127 || (c >= 0x80 && c <= 0x9F); }
 
 std::vector<std::string> SplitTabs(const std::string& line) {
   std::vector<std::string> fields(1);
@@ -42,21 +41,39 @@ WallEntry Cleaned(const WallEntry& e) {
 class WallLock {
  public:
   explicit WallLock(const std::string& path)
-      : fd_(open((path + ".lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
-    if (fd_ >= 0) {
-      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
+      : fd_(vantra::FsOpen(path + ".lck", vantra::FileMode::kReadWriteCreate, false)) {
+    if (fd_ < 0) {
+      error_ = "cannot open " + path + ".lck: " + vantra::FsLastError();
+      return;
+    }
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
     }
   }
-  ~WallLock() {
-    if (fd_ >= 0) close(fd_);  // closing releases the lock
-  }
+  ~WallLock() { vantra::FsClose(fd_); }  // closing releases the lock
+  // Why there is no lock; "" when it is held.
+  const std::string& Error() const { return error_; }
   WallLock(const WallLock&) = delete;
   WallLock& operator=(const WallLock&) = delete;
 
  private:
   int fd_;
+  std::string error_;
 };
+
+// The wall's entries; false with `error` when something other than a wall
+// or nothing stands at `path`.
+bool ReadWall(const std::string& path, std::vector<WallEntry>& entries, std::string& error) {
+  entries.clear();
+  std::string data;
+  if (vantra::FsReadWhole(path, data, kDataFileMax, false)) {
+    entries = ParseWall(data);
+    return true;
+  }
+  std::error_code ignored;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) return true;
+  error = path + ": " + vantra::FsLastError();
+  return false;
+}
 
 }  // namespace
 
@@ -101,9 +118,10 @@ std::string FormatWall(const std::vector<WallEntry>& entries) {
 }
 
 std::vector<WallEntry> LoadWall(const std::string& path) {
-  std::string data;
-  if (!vantra::FsReadWhole(path, data)) return {};
-  return ParseWall(data);
+  std::vector<WallEntry> entries;
+  std::string error;
+  ReadWall(path, entries, error);
+  return entries;
 }
 
 bool AddToWall(const std::string& path, const WallEntry& entry, std::string& error) {
@@ -113,7 +131,12 @@ bool AddToWall(const std::string& path, const WallEntry& entry, std::string& err
     return false;
   }
   WallLock lock(path);
-  std::vector<WallEntry> entries = LoadWall(path);
+  if (!lock.Error().empty()) {
+    error = lock.Error();
+    return false;
+  }
+  std::vector<WallEntry> entries;
+  if (!ReadWall(path, entries, error)) return false;
   entries.push_back(e);
   if (entries.size() > kWallSize) entries.erase(entries.begin(), entries.end() - kWallSize);
   return vantra::FsReplaceFile(path, FormatWall(entries), error);

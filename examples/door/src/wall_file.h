@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace wall {
 constexpr size_t kWallSize = 10;    // entries kept and shown
 constexpr size_t kNameLength = 20;  // columns of a caller's name
 constexpr size_t kMessageLength = 44;
+// Ten entries are well under a kilobyte; a data file larger than this was
+// not written by the wall and is neither read nor replaced.
+constexpr int64_t kDataFileMax = 65536;
 
 struct WallEntry {
   std::string time;  // "HH:MM"
@@ -23,9 +27,11 @@ struct WallEntry {
   std::string message;
 };
 
-// `text` without control bytes (0..31 and 127), blanks at both ends
-// removed, cut to `max_length` bytes. Other bytes (CP437 letters and
-// graphics) stay.
+// `text` without control bytes (0..31, 127 and the C1 range 0x80..0x9F),
+// blanks at both ends removed, cut to `max_length` bytes. Other bytes
+// (CP437 letters and graphics from 0xA0 up) stay. The C1 bytes are CP437
+// letters too, but a UTF-8 or ISO terminal of the next caller takes them as
+// controls (0x9B is CSI), so they are never stored.
 std::string CleanText(const std::string& text, size_t max_length);
 
 // The entries of a data file's contents, oldest first; at most the last
@@ -33,13 +39,17 @@ std::string CleanText(const std::string& text, size_t max_length);
 std::vector<WallEntry> ParseWall(const std::string& data);
 std::string FormatWall(const std::vector<WallEntry>& entries);
 
-// The wall as stored at `path`; empty when there is no file yet.
+// The wall as stored at `path`; empty when there is no file yet, or when
+// what stands there is no regular file of at most kDataFileMax bytes (a
+// link, which is never followed, included).
 std::vector<WallEntry> LoadWall(const std::string& path);
 
 // Adds an entry (cleaned) and keeps the last kWallSize. Other nodes of the
 // BBS may write at the same time: the read and the rewrite happen under a
-// lock on "<path>.lck", and the rewrite replaces the file whole. False with
-// `error` when it could not be written; the old file is then unchanged.
+// lock on "<path>.lck", and the rewrite replaces the file whole. The data
+// and lock files are regular files opened without following a link: the
+// folder may be writable by others. False with `error` when it could not be
+// written; the old file is then unchanged.
 bool AddToWall(const std::string& path, const WallEntry& entry, std::string& error);
 
 }  // namespace wall

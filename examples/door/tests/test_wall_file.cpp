@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -31,6 +32,12 @@ class WallFileTest : public ::testing::Test {
     return s.str();
   }
   void Write(const std::string& data) const { std::ofstream(path_, std::ios::binary) << data; }
+  static std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
 
   std::string dir_, path_;
 };
@@ -46,7 +53,9 @@ TEST(CleanText, ControlBytesGoBlanksAreTrimmedLengthIsBounded) {
       {"one\ttwo\r\nthree", 44, "onetwothree"},
       {"\x16\x01\x1e\x19" "A\x05\x7f", 44, "A"},  // AVATAR codes too
       {"\x01\x02   ", 44, ""},
-      {"caf\x82 |Rred", 44, "caf\x82 |Rred"},  // CP437 and pipes are text
+      {"caf\xA0 \xB3 |Rred", 44, "caf\xA0 \xB3 |Rred"},  // CP437 and pipes are text
+      // C1 bytes: a UTF-8 or ISO terminal takes 0x9B as CSI, 0x90 as DCS.
+      {"a\x9b" "2Jb\x80\x90\x9f", 44, "a2Jb"},
       {std::string(50, 'x'), 44, std::string(44, 'x')},
       {"  " + std::string(10, 'y') + "   z", 12, std::string(10, 'y')},  // cut, then trimmed
   };
@@ -111,6 +120,51 @@ TEST_F(WallFileTest, AFailedWriteLeavesTheOldWallWhole) {
 
   EXPECT_FALSE(AddToWall(dir_ + "/no/such/dir/WALL.DAT", {"09:00", "Bob", "x"}, error));
   EXPECT_FALSE(error.empty());
+}
+
+// The wall's folder may be writable by others: a link put where the data
+// file or the lock file belongs is never followed, and a data file grown
+// huge is neither read whole nor thrown away.
+TEST_F(WallFileTest, LinksAndHugeFilesAreRefusedAndLeftAsTheyAre) {
+  namespace fs = std::filesystem;
+  const std::string victim = dir_ + "/victim";
+  const std::string lock = path_ + ".lck";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string untouched;  // a path that must stay as it was ("" for none)
+    bool exists_after;
+  } cases[] = {
+      {"the data file is a link to another file",
+       [&] {
+         std::ofstream(victim) << "another file\n";
+         fs::create_symlink(victim, path_);
+       },
+       victim, true},
+      {"the lock file is a link to another file",
+       [&] {
+         std::ofstream(victim) << "another file\n";
+         fs::create_symlink(victim, lock);
+       },
+       victim, true},
+      {"the lock file is a link to nothing yet", [&] { fs::create_symlink(victim, lock); }, victim,
+       false},
+      {"the data file is 2 MB", [&] { Write(std::string(2 << 20, 'x')); }, path_, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& p : {path_, lock, victim}) fs::remove(p);
+    c.make();
+    const std::string before = c.exists_after ? Slurp(c.untouched) : "";
+    std::string error;
+    EXPECT_FALSE(AddToWall(path_, {"09:00", "Bob", "hello"}, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(LoadWall(path_).empty());
+    EXPECT_EQ(fs::exists(c.untouched), c.exists_after);
+    if (c.exists_after) {
+      EXPECT_TRUE(Slurp(c.untouched) == before) << "its contents changed";
+    }
+  }
 }
 
 TEST_F(WallFileTest, NodesWritingAtOnceLoseNoEntry) {
