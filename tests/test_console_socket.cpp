@@ -332,6 +332,38 @@ TEST_F(ConsoleSocketTest, ASysopWhoDoesNotReadNeverHoldsTheDoorUp) {
   EXPECT_EQ(last.cells[4], uint8_t(2999 % 256));
 }
 
+// The one sysop slot: a vxsysop whose frames stay undrained (its terminal
+// stopped, the process stopped) is detached after a few seconds, so the
+// next sysop can attach; one who reads keeps his seat however long.
+TEST_F(ConsoleSocketTest, ASysopWhoseFramesDoNotDrainIsDetached) {
+  Open();
+  {
+    Client reader(door_.Path());
+    Attach(reader);
+    for (int i = 0; i < 200; ++i) {
+      PutCell(1, 1, uint8_t(i), 7);
+      door_.OfferScreen(now_ += 100, true);
+      door_.Pump(now_);
+      reader.Receive(1);
+    }
+    EXPECT_TRUE(door_.Attached()) << "20 s of screens, all read";
+    reader.Send(EncodeBye("done"));
+    Pump();
+  }
+  Client stalled(door_.Path());
+  Attach(stalled);
+  int64_t start = now_;
+  for (int i = 0; door_.Attached() && i < 600; ++i) {
+    PutCell(1, 1, uint8_t(i), 7);
+    door_.OfferScreen(now_ += 50, true);
+    door_.Pump(now_);
+  }
+  EXPECT_FALSE(door_.Attached());
+  EXPECT_LE(now_ - start, 10000) << "detached within seconds, not held for ever";
+  Client next(door_.Path());
+  Attach(next);
+}
+
 TEST_F(ConsoleSocketTest, StaleSocketIsReplacedLiveOneAndOtherFilesAreNot) {
   Open(4);
   std::string path = door_.Path();

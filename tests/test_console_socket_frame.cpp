@@ -13,6 +13,7 @@
 #include "platform/console/console_socket_frame.h"
 #include "platform/console/console_socket_peer.h"
 #include "platform/console/console_socket_place.h"
+#include "tools/vxsysop/console_socket_client.h"
 
 namespace vantra {
 namespace {
@@ -154,6 +155,30 @@ TEST(ConsoleCredentials, VxsysopTrustsOnlyADoorOfTheFoldersOwner) {
   for (const Case& c : cases)
     EXPECT_EQ(DoorMayBeTrusted(c.door, c.dir_owner, c.self), c.trusted)
         << c.door << " " << c.dir_owner << " " << c.self;
+}
+
+// vxsysop takes a shell frame only as the answer to the F8 it has just
+// sent, once; a door that asks on its own runs nothing on the sysop's side.
+TEST(ConsoleShellGate, OnlyAnF8JustSentOpensTheShellAndOnlyOnce) {
+  const std::string f8("\0\x42", 2), f7("\0\x41", 2);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, int64_t>> keys;  // key, when sent
+    int64_t shell_at;
+    bool runs;
+  } cases[] = {
+      {"unasked", {}, 1000, false},
+      {"after other keys", {{f7, 900}, {"B", 950}}, 1000, false},
+      {"right after F8", {{f8, 900}}, 1000, true},
+      {"F8 then other keys", {{f8, 900}, {"x", 950}}, 1000, true},
+      {"F8 long ago", {{f8, 0}}, ShellGate::kAnswerMs + 1, false},
+  };
+  for (const Case& c : cases) {
+    ShellGate gate;
+    for (const auto& [key, at] : c.keys) gate.KeySent(key, at);
+    EXPECT_EQ(gate.TakeShell(c.shell_at), c.runs) << c.name;
+    EXPECT_FALSE(gate.TakeShell(c.shell_at + 1)) << c.name << ": a second frame for one F8";
+  }
 }
 
 TEST(ConsolePlace, FolderChoice) {

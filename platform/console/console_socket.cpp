@@ -231,6 +231,16 @@ void ConsoleSocket::Serve(const struct pollfd* fds, size_t count, int64_t now_ms
     }
   }
   if (Attached() && (!polled(attached_.fd, ready) || ready)) ServeAttached();
+  CheckDrained(now_ms);
+}
+
+void ConsoleSocket::CheckDrained(int64_t now_ms) {
+  if (!Attached() || attached_.out.empty()) {
+    undrained_since_ = -1;
+    return;
+  }
+  if (undrained_since_ < 0) undrained_since_ = now_ms;
+  if (now_ms - undrained_since_ >= kDrainTimeoutMs) Detach();
 }
 
 void ConsoleSocket::Accept(int64_t now_ms) {
@@ -359,6 +369,7 @@ void ConsoleSocket::Detach() {
   if (attached_.fd >= 0) CloseFd(attached_.fd);
   attached_ = Peer();
   shell_running_ = false;
+  undrained_since_ = -1;
   // Keys still queued were typed by the sysop; they are taken as typed.
 }
 
@@ -377,7 +388,10 @@ void ConsoleSocket::OfferScreen(int64_t now_ms, bool force) {
       Detach();
       return;
     }
-    if (!attached_.out.empty()) return;
+    if (!attached_.out.empty()) {
+      CheckDrained(now_ms);
+      return;
+    }
   }
   if (!force && now_ms - sent_ms_ < kFrameMs) return;
   const VideoRam& v = Video();
@@ -386,7 +400,11 @@ void ConsoleSocket::OfferScreen(int64_t now_ms, bool force) {
   sent_screen_ = frame;
   sent_ms_ = now_ms;
   attached_.out += frame;
-  if (!Flush(attached_)) Detach();
+  if (!Flush(attached_)) {
+    Detach();
+    return;
+  }
+  CheckDrained(now_ms);
 }
 
 bool ConsoleSocket::StartShell() {

@@ -10,7 +10,8 @@
 // and sends local keys. A second attach is refused with a message. Nothing
 // here ever blocks the door: the socket is non-blocking, a sysop who does
 // not read gets the newest screen once he does (screens in between are
-// skipped), and at most 64 keys wait. The protocol is console_socket_frame.h.
+// skipped), one who has not read for kDrainTimeoutMs is detached, and at
+// most 64 keys wait. The protocol is console_socket_frame.h.
 //
 // Which door offers a node is decided by a lock (flock) on node<N>.lock in
 // the same folder, held for as long as the socket is offered: two doors
@@ -40,6 +41,9 @@ class ConsoleSocket {
   static constexpr size_t kWaitingMax = 4;
   static constexpr int64_t kHelloTimeoutMs = 2000;
   static constexpr int64_t kFrameMs = 30;
+  // A sysop whose frames have waited undrained this long is detached: the
+  // one sysop slot is not held by a vxsysop that stopped reading.
+  static constexpr int64_t kDrainTimeoutMs = 5000;
   // A peer is read at most this much per pump, and not at all while this
   // much of what it sent waits to be taken apart: a sysop's keys are a few
   // bytes each, and nobody can make the door buffer without end or keep it
@@ -102,6 +106,8 @@ class ConsoleSocket {
   void ServeWaiting(Peer& peer, int64_t now_ms);
   void ServeAttached();
   void Detach();
+  // Detaches the sysop whose output has not drained for kDrainTimeoutMs.
+  void CheckDrained(int64_t now_ms);
   std::string InfoFrame() const;
 
   int listen_fd_ = -1;
@@ -116,6 +122,7 @@ class ConsoleSocket {
   std::string sent_screen_;  // the last screen frame sent
   int64_t sent_ms_ = -1000;
   bool shell_running_ = false;
+  int64_t undrained_since_ = -1;  // when attached_.out last was empty; -1 now
 };
 
 // Removes the socket file of the open ConsoleSocket; async-signal-safe.

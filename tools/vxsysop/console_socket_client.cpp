@@ -156,6 +156,16 @@ bool FolderExists(const std::string& dir) {
 
 }  // namespace
 
+void ShellGate::KeySent(const std::string& key, int64_t now_ms) {
+  if (key == std::string("\0\x42", 2)) f8_ms_ = now_ms;  // F8
+}
+
+bool ShellGate::TakeShell(int64_t now_ms) {
+  bool asked = f8_ms_ >= 0 && now_ms - f8_ms_ <= kAnswerMs;
+  f8_ms_ = -1;
+  return asked;
+}
+
 int ConnectToNode(const std::string& dir, int node, std::string& error) {
   unsigned owner = 0;
   if (!FolderExists(dir)) {
@@ -308,6 +318,7 @@ int AttachToNode(const std::string& dir, int node) {
   };
   resize();
   std::string out;  // key frames on their way to the door
+  ShellGate shell_gate;
   std::string farewell = "detached from " + who + "; the door carries on";
   bool running = draw();
   if (!running) farewell = "the terminal has gone";
@@ -345,7 +356,10 @@ int AttachToNode(const std::string& dir, int node) {
         running = false;
         break;
       }
-      if (out.size() < kKeysPendingMax) out += EncodeKey(key);
+      if (out.size() < kKeysPendingMax) {
+        out += EncodeKey(key);
+        shell_gate.KeySent(key, MonotonicMs());
+      }
     }
     if (!running) break;
     if (!FlushSome(fd, out)) {
@@ -364,6 +378,12 @@ int AttachToNode(const std::string& dir, int node) {
           }
           break;
         case FrameType::kShell: {
+          if (!shell_gate.TakeShell(MonotonicMs())) {
+            // Not asked for: nothing runs, and a door that waits for the
+            // shell's end is told at once.
+            SendNow(fd, EncodeFrame(FrameType::kShellEnd, ""));
+            break;
+          }
           std::string failure = RunShellOnConsole(console);
           (void)failure;  // shown on the terminal already
           keys.Clear();
