@@ -17,6 +17,7 @@ void ResetProcessState() {
   SetCommandLine(std::string());
   SetDoor32Handle(0, -1);
   SetFileFault(0, std::string());
+  SetReplaceHook({});
   ResetVideo();
 }
 

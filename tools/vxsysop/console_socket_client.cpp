@@ -25,6 +25,7 @@
 #include "platform/console/console_tty.h"
 #include "platform/console/keyboard_decoder.h"
 #include "platform/cp437_glyphs.h"
+#include "platform/scan_codes.h"
 #include "platform/system/monotonic.h"
 #include "platform/system/posix_shell.h"
 #include "platform/system/posix_signals.h"
@@ -157,7 +158,7 @@ bool FolderExists(const std::string& dir) {
 }  // namespace
 
 void ShellGate::KeySent(const std::string& key, int64_t now_ms) {
-  if (key == std::string("\0\x42", 2)) f8_ms_ = now_ms;  // F8
+  if (key.size() == 2 && key[0] == '\0' && uint8_t(key[1]) == scan::kF8) f8_ms_ = now_ms;
 }
 
 bool ShellGate::TakeShell(int64_t now_ms) {
