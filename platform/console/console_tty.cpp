@@ -3,12 +3,14 @@
 #include "platform/console/console_tty.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace vantra {
@@ -24,25 +26,44 @@ int g_out_fd = -1;
 constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l";
 constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
-// All n bytes to fd, through interruptions and a full non-blocking
-// terminal; false when the terminal has gone (EIO). Only calls that are
-// safe in a signal handler.
+// A terminal that takes nothing for this long is given up by the enter and
+// leave sequences.
+constexpr int kSequenceWaitMs = 500;
+
+// The screen's own descriptor: the terminal opened again, without
+// blocking, so the flag does not touch the descriptor the shell shares.
+int g_screen_fd = -1;
+
+// n bytes to fd, through interruptions and a full terminal for at most
+// kSequenceWaitMs without progress; false when the terminal has gone
+// (EIO) or took nothing for that long. Only calls that are safe in a
+// signal handler.
 bool WriteAllRaw(int fd, const char* p, size_t n) {
+  int waited = 0;
   while (n > 0) {
     ssize_t w = ::write(fd, p, n);
     if (w < 0) {
       if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
+      if (errno == EAGAIN && waited < kSequenceWaitMs) {
         struct pollfd pfd = {fd, POLLOUT, 0};
-        ::poll(&pfd, 1, 100);
+        ::poll(&pfd, 1, 50);
+        waited += 50;
         continue;
       }
       return false;
     }
+    waited = 0;
     p += w;
     n -= size_t(w);
   }
   return true;
+}
+
+// A descriptor of the terminal on fd that does not block, or -1.
+int OpenScreen(int fd) {
+  char name[256];
+  if (::ttyname_r(fd, name, sizeof name) != 0) return -1;
+  return ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 
 bool EnterRaw(int in_fd, int out_fd) {
@@ -57,7 +78,7 @@ bool EnterRaw(int in_fd, int out_fd) {
   raw.c_cc[VTIME] = 0;
   if (::tcsetattr(in_fd, TCSANOW, &raw) != 0) return false;
   g_raw = 1;
-  WriteAllRaw(out_fd, kEnter, sizeof kEnter - 1);
+  WriteAllRaw(g_screen_fd >= 0 ? g_screen_fd : out_fd, kEnter, sizeof kEnter - 1);
   return true;
 }
 
@@ -65,7 +86,7 @@ bool EnterRaw(int in_fd, int out_fd) {
 void LeaveRaw(int how) {
   if (!g_raw) return;
   g_raw = 0;
-  WriteAllRaw(g_out_fd, kLeave, sizeof kLeave - 1);
+  WriteAllRaw(g_screen_fd >= 0 ? g_screen_fd : g_out_fd, kLeave, sizeof kLeave - 1);
   ::tcsetattr(g_in_fd, how, &g_saved);
 }
 
@@ -74,6 +95,18 @@ void AtExitRestore() {
 }
 
 }  // namespace
+
+void PrintForSysop(const std::string& line) {
+  const std::string text = line + "\n";
+  int fd = ::isatty(STDERR_FILENO) ? OpenScreen(STDERR_FILENO) : -1;
+  if (fd < 0) {
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+    return;
+  }
+  WriteAllRaw(fd, text.data(), text.size());
+  ::close(fd);
+}
 
 void TtyEmergencyRestore() {
   LeaveRaw(TCSANOW);
@@ -101,6 +134,7 @@ bool TtyConsole::Open(int in_fd, int out_fd) {
   if (::tcgetattr(in_fd, &g_saved) != 0) return false;
   g_in_fd = in_fd;
   g_out_fd = out_fd;
+  if (g_screen_fd < 0) g_screen_fd = OpenScreen(out_fd);
   static bool hooked = false;
   if (!hooked) {
     std::atexit(AtExitRestore);
@@ -121,6 +155,9 @@ void TtyConsole::Close() {
   LeaveRaw(TCSAFLUSH);
   open_ = false;
   suspended_ = false;
+  tail_.clear();
+  if (g_screen_fd >= 0) ::close(g_screen_fd);
+  g_screen_fd = -1;
 }
 
 void TtyConsole::Suspend() {
@@ -137,10 +174,37 @@ void TtyConsole::Resume() {
   EnterRaw(in_fd_, out_fd_);
 }
 
-bool TtyConsole::Write(std::string_view bytes) {
-  if (!open_) return false;
-  if (suspended_) return true;  // the shell has the screen; nothing is lost
-  return WriteAllRaw(out_fd_, bytes.data(), bytes.size());
+TtyConsole::Written TtyConsole::Write(std::string_view bytes) {
+  if (!open_) return Written::kGone;
+  if (suspended_) return Written::kShown;  // the shell has the screen; nothing is lost
+  if (g_screen_fd < 0) {
+    // No descriptor of its own (the terminal has no name): the bounded
+    // write, a whole frame or the terminal counts as gone.
+    return WriteAllRaw(out_fd_, bytes.data(), bytes.size()) ? Written::kShown : Written::kGone;
+  }
+  auto put = [](std::string_view& rest) {
+    while (!rest.empty()) {
+      ssize_t w = ::write(g_screen_fd, rest.data(), rest.size());
+      if (w > 0) {
+        rest.remove_prefix(size_t(w));
+      } else if (w < 0 && errno == EINTR) {
+        continue;
+      } else {
+        return w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+      }
+    }
+    return true;
+  };
+  if (!tail_.empty()) {
+    std::string_view rest(tail_);
+    if (!put(rest)) return Written::kGone;
+    tail_.erase(0, tail_.size() - rest.size());
+    if (!tail_.empty()) return Written::kDropped;
+  }
+  std::string_view rest(bytes);
+  if (!put(rest)) return Written::kGone;
+  tail_.assign(rest);
+  return Written::kShown;
 }
 
 void TtyConsole::Size(int& rows, int& columns) const {

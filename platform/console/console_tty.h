@@ -6,8 +6,18 @@
 // screen. The terminal is put back exactly as it was on every way out:
 // Close(), the destructor, exit() (an atexit hook) and a fatal signal
 // (TtyEmergencyRestore, called from the signal handlers).
+//
+// Writing never holds the door: the screen is written through a
+// descriptor of its own that does not block, so a terminal that does not
+// read (a pty whose other end is held, a stopped terminal program) costs
+// frames, not the door. What a frame could not write waits, alone, and
+// goes first once the terminal takes bytes again; frames meanwhile are
+// dropped and the caller of Write redraws the whole screen later. The
+// enter and leave sequences, also from a signal handler, wait a bounded
+// moment for room and then give up.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace vantra {
@@ -31,9 +41,14 @@ class TtyConsole {
   void Suspend();
   void Resume();
 
-  // All of bytes to the screen (dropped while suspended); false once the
-  // terminal is gone.
-  bool Write(std::string_view bytes);
+  enum class Written { kShown, kDropped, kGone };
+  // Bytes to the screen (nothing while suspended), without waiting: kShown
+  // when they were all taken (or are the tail a later Write sends first),
+  // kDropped when the terminal is still busy with an earlier tail (redraw
+  // later), kGone once the terminal has gone.
+  Written Write(std::string_view bytes);
+  // True while part of a frame waits for the terminal.
+  bool Busy() const { return !tail_.empty(); }
   // The terminal's size in cells (80x25 when it cannot be asked).
   void Size(int& rows, int& columns) const;
 
@@ -44,7 +59,14 @@ class TtyConsole {
   bool open_ = false;
   bool suspended_ = false;
   int in_fd_ = -1, out_fd_ = -1;
+  std::string tail_;  // what the last frame could not write yet
 };
+
+// A line for the sysop on standard error. When that is a terminal it is
+// written the way the screen is, so a terminal nobody reads does not hold
+// the door at its end: it waits a bounded moment for room, then the line
+// is lost.
+void PrintForSysop(const std::string& line);
 
 // Puts the terminal back (settings, main screen, cursor shown) from a
 // signal handler: only async-signal-safe calls. Nothing when no console is

@@ -51,7 +51,7 @@ void PosixPlatform::Shutdown() {
     kit_.reset();
   }
   CloseConsole();
-  if (!speaker_.Problem().empty()) std::fprintf(stderr, "%s\n", speaker_.Problem().c_str());
+  if (!speaker_.Problem().empty()) PrintForSysop(speaker_.Problem());
   std::fflush(stderr);
 }
 
@@ -60,7 +60,7 @@ void PosixPlatform::CloseConsole() {
   keys_.Clear();
   // The alternate screen took the console's lines with it; the sysop reads
   // them here.
-  for (const std::string& line : kept_lines_) std::fprintf(stderr, "%s\n", line.c_str());
+  for (const std::string& line : kept_lines_) PrintForSysop(line);
   kept_lines_.clear();
   std::fflush(stderr);
 }
@@ -342,6 +342,16 @@ void PosixPlatform::PresentNow(bool force) {
     redraw_ = true;
   }
   if (TakeResumed()) redraw_ = true;
+  if (console_.Busy()) {
+    // The terminal still takes an earlier frame: this one is dropped, and
+    // the screen is drawn whole once the terminal has caught up.
+    redraw_ = true;
+    if (console_.Write({}) == TtyConsole::Written::kGone) {
+      DropConsole();
+      return;
+    }
+    if (console_.Busy()) return;
+  }
   const VideoRam& v = Video();
   if (!redraw_ && v.generation == shown_generation_ && v.cursor_row == shown_row_ &&
       v.cursor_col == shown_col_ && v.cursor_visible == shown_visible_) {
@@ -355,7 +365,7 @@ void PosixPlatform::PresentNow(bool force) {
   shown_col_ = v.cursor_col;
   shown_visible_ = v.cursor_visible;
   std::string frame = renderer_.Render(v.bytes, v.cursor_row, v.cursor_col, v.cursor_visible);
-  if (!frame.empty() && !console_.Write(frame)) DropConsole();
+  if (!frame.empty() && console_.Write(frame) == TtyConsole::Written::kGone) DropConsole();
 }
 
 void PosixPlatform::ConsoleClear() {
@@ -368,7 +378,7 @@ void PosixPlatform::Remember(const std::string& line) {
   if (console_.IsOpen()) {
     kept_lines_.push_back(line);
   } else {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    PrintForSysop(line);
     std::fflush(stderr);
   }
 }

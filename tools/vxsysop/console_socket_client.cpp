@@ -313,9 +313,13 @@ int AttachToNode(const std::string& dir, int node) {
     console.Size(rows, cols);
     renderer.Resize(rows, cols);
   };
+  // A terminal that is still busy with an earlier frame drops this one;
+  // the next is drawn whole.
   auto draw = [&] {
-    return console.Write(
+    const TtyConsole::Written w = console.Write(
         renderer.Render(image.cells, image.cursor_row, image.cursor_col, image.cursor_visible));
+    if (w == TtyConsole::Written::kDropped) renderer.Invalidate();
+    return w != TtyConsole::Written::kGone;
   };
   resize();
   std::string out;  // key frames on their way to the door

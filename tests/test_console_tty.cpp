@@ -1,0 +1,83 @@
+// The sysop's terminal when nobody reads it: a pty whose other end is held
+// but never read. Writing a frame never waits; frames the terminal cannot
+// take are dropped whole, never cut, and what one frame could not write
+// goes first once the terminal reads again.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/console/console_tty.h"
+
+namespace vantra::test {
+namespace {
+
+std::string ReadAll(int fd) {
+  std::string got;
+  char buf[65536];
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) return got;
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return got;
+    got.append(buf, size_t(n));
+  }
+}
+
+TEST(TtyConsoleTest, AnUnreadTerminalDropsWholeFramesAndNeverHolds) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  TtyConsole console;
+  ASSERT_TRUE(console.Open(slave, slave));
+  ReadAll(master);  // the enter sequence
+
+  // Far more than a pty holds; nobody reads.
+  const size_t kFrame = 16384;
+  int shown = 0, dropped = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 200; ++i) {
+    const TtyConsole::Written w = console.Write(std::string(kFrame, char('a' + i % 26)));
+    ASSERT_NE(w, TtyConsole::Written::kGone);
+    (w == TtyConsole::Written::kShown ? shown : dropped)++;
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 2.0) << "the writes waited for the terminal";
+  EXPECT_GT(dropped, 0);
+  EXPECT_TRUE(console.Busy());
+
+  // The terminal reads again: the cut frame's tail goes first, then the
+  // next frame whole.
+  auto drain = [&](std::string& got) {
+    got += ReadAll(master);
+    while (console.Busy()) {
+      ASSERT_NE(console.Write({}), TtyConsole::Written::kGone);
+      got += ReadAll(master);
+    }
+  };
+  std::string got;
+  drain(got);
+  ASSERT_EQ(console.Write(std::string(kFrame, 'Z')), TtyConsole::Written::kShown);
+  drain(got);
+  ASSERT_EQ(got.size() % kFrame, 0u) << "a frame was cut";
+  for (size_t at = 0; at < got.size(); at += kFrame) {
+    EXPECT_EQ(got.substr(at, kFrame), std::string(kFrame, got[at])) << "frame at " << at;
+  }
+  EXPECT_EQ(got.substr(got.size() - kFrame), std::string(kFrame, 'Z'));
+  EXPECT_EQ(got.size() / kFrame, size_t(shown) + 1);
+
+  console.Close();
+  close(slave);
+  close(master);
+}
+
+}  // namespace
+}  // namespace vantra::test
