@@ -124,6 +124,11 @@ class Platform {
   // number and the caller's name. A platform that offers its console to a
   // sysop elsewhere names it by node; the others need neither.
   virtual void SetNodeInfo(int /*node*/, const std::string& /*caller*/) {}
+
+  // The line a DOOR32.SYS names (comm type 1 serial or 2 telnet, and the
+  // inherited handle; 0 and -1: none), told before ComOpen, which then
+  // drives that line whatever the kit's own settings say.
+  virtual void SetDoor32Line(int /*comm_type*/, int /*handle*/) {}
 };
 
 // The process-wide current platform. main() or a test fixture installs it;

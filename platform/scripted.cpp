@@ -44,6 +44,7 @@ void ScriptedPlatform::Reset() {
   break_ignored_ = false;
   randoms_.clear();
   next_random_ = 0;
+  door32_line_ = {0, -1};
   seed_ = 1;
   port_value_ = 0;
   port_stuck_ = false;

@@ -21,6 +21,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -91,6 +92,8 @@ class ScriptedPlatform : public Platform {
   void ClearSent() { sent_.clear(); }
   bool ComIsOpen() const { return open_; }
   const std::vector<ComOpenCall>& ComOpens() const { return opens_; }
+  // The line the last DOOR32.SYS named: comm type and handle (0, -1: none).
+  std::pair<int, int> Door32Line() const { return door32_line_; }
   int ComCloses() const { return closes_; }
   const std::vector<int16_t>& DtrChanges() const { return dtr_; }
   int ComFlushes() const { return flushes_; }
@@ -123,6 +126,7 @@ class ScriptedPlatform : public Platform {
   // --- Platform.
   void GetTime(int16_t& hours, int16_t& minutes, int16_t& seconds, int16_t& hundredths) override;
   std::string ReadLocalKey() override;
+  void SetDoor32Line(int comm_type, int handle) override { door32_line_ = {comm_type, handle}; }
   bool LocalKeyWaiting() override;
   std::string PeekLocalKey() override;
   uint8_t ReadPort(uint16_t port) override;
@@ -184,6 +188,7 @@ class ScriptedPlatform : public Platform {
   int console_clears_ = 0;
   bool break_ignored_ = false;
   std::vector<double> randoms_;
+  std::pair<int, int> door32_line_{0, -1};
   size_t next_random_ = 0;
   uint32_t seed_ = 1;
   uint8_t port_value_ = 0;

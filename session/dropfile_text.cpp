@@ -10,7 +10,7 @@
 // where the bare numeric value would give 0 and silence a remote caller.
 #include "session/dropfile_text.h"
 
-#include "platform/line/line_open.h"
+#include "platform/platform.h"
 #include "session/door_state.h"
 #include "session/text.h"
 
@@ -122,7 +122,7 @@ std::string TakeDoor32(const std::string& name) {
     if (handle == -2)
       return name + ": line 2: comm type 1 (serial) takes the line's handle in digits, found " +
              Quoted(Line(2));
-    SetDoor32Handle(int(comm), handle);
+    CurrentPlatform().SetDoor32Line(int(comm), handle);
     Door.ComPort = 1;
   }
   Door.BaudRate = Line(3);

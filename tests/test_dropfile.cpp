@@ -199,6 +199,8 @@ TEST_F(DropFileTest, Door32NeedsAValidCommTypeAndHandle) {
   }
   ASSERT_EQ(Load(6, "DOOR32.SYS", Lines(11, {{1, "2"}, {2, "0"}})), "");  // socket 0 is valid
   EXPECT_EQ(Door.ComPort, 1);
+  // The line it names is told to the platform, which opens it at ComOpen.
+  EXPECT_EQ(sp.Door32Line(), (std::pair<int, int>{2, 0}));
 }
 
 TEST_F(DropFileTest, AnUnchangedFileIsWrittenBackByteForByte) {

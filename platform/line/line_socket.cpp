@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "platform/line/line_stream.h"
-#include "platform/platform.h"
+#include "platform/system/posix_signals.h"
 
 namespace vantra {
 
@@ -114,7 +114,7 @@ int AcceptOneTcp(const std::string& host, const std::string& port, std::string& 
       error = "cannot wait for a caller on " + where + ":" + port + ": " + strerror(errno);
       break;
     }
-    if (fd < 0 && CurrentPlatform().HangupRequested()) {
+    if (fd < 0 && HangupSignalled()) {
       error = "no caller came on " + where + ":" + port;
       break;
     }

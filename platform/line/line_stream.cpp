@@ -22,7 +22,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/system/posix_signals.h"
 
 namespace vantra {
 
@@ -259,7 +259,7 @@ void StreamLine::DrainKernel(int64_t deadline_ms) {
   int queued = 0, last = -1;
   int64_t progress = MonotonicMs();
   while (!lost_ && ioctl(out_fd_, TIOCOUTQ, &queued) == 0 && queued > 0 &&
-         !CurrentPlatform().HangupRequested()) {
+         !HangupSignalled()) {
     const int64_t now = MonotonicMs();
     if (queued != last) progress = now;
     last = queued;
@@ -279,7 +279,7 @@ void StreamLine::Drain() {
     if (OutputWaiting() < before) progress = MonotonicMs();
     const int64_t now = MonotonicMs();
     if (now - progress >= kEndStallMs || now - start >= kEndLimitMs ||
-        CurrentPlatform().HangupRequested()) {
+        HangupSignalled()) {
       break;
     }
     WaitOutput(50, none);

@@ -139,6 +139,8 @@ bool PosixPlatform::LocalKeyWaiting() {
 
 // --- The console socket.
 
+void PosixPlatform::SetDoor32Line(int comm_type, int handle) { SetDoor32Handle(comm_type, handle); }
+
 void PosixPlatform::SetNodeInfo(int node, const std::string& caller) {
   socket_.SetCaller(caller);
   // A door with its own screen keeps it; a door that offers its console

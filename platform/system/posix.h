@@ -77,6 +77,7 @@ class PosixPlatform : public Platform {
   bool HangupRequested() override;
   // Offers the console on the node's socket when there is no terminal.
   void SetNodeInfo(int node, const std::string& caller) override;
+  void SetDoor32Line(int comm_type, int handle) override;
   // The socket's file while the console is offered, else "".
   const std::string& ConsoleSocketPath() const { return socket_.Path(); }
 
