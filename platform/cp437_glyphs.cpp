@@ -89,7 +89,22 @@ const std::array<std::pair<uint32_t, uint8_t>, 161>& Reverse() {
   return table;
 }
 
+// Cp437Ascii's table, 32 bytes a line.
+constexpr char kAscii[257] =
+    " oO******o******><|!PS-|^v><L-^v"   // 00
+    " !\"#$%&'()*+,-./0123456789:;<=>?"  // 20
+    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"  // 40
+    "`abcdefghijklmnopqrstuvwxyz{|}~^"   // 60
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"   // 80
+    "aiounNao?--%%!<>.:#|++++++|+++++"   // A0
+    "++++-++++++++-+++++++++++++#####"   // C0
+    "aBGpSsutFOOd8fen=+><||/~o..vn2# ";  // E0
+
 }  // namespace
+
+char Cp437Ascii(uint8_t byte) {
+  return kAscii[byte];
+}
 
 std::string_view Cp437GlyphUtf8(uint8_t byte) {
   const Glyph& g = Glyphs()[byte];

@@ -14,6 +14,12 @@ namespace vantra {
 // The UTF-8 text of the glyph of `byte`.
 std::string_view Cp437GlyphUtf8(uint8_t byte);
 
+// A printable ASCII stand-in for the glyph of `byte`, for a terminal that
+// cannot show Unicode: frames as + - |, blocks and dark shades as #, the
+// lighter shades as . and :, accented letters as their base letter. Printable
+// ASCII is itself; 0 and 255 are blanks.
+char Cp437Ascii(uint8_t byte);
+
 // The byte whose glyph is `code_point`, or -1 when no byte has it.
 // Printable ASCII maps to itself; a code point below 32 or 127 has no
 // glyph of its own and gives -1.

@@ -154,5 +154,34 @@ TEST(ConsoleRenderer, SmallTerminalShowsWhatFitsAndSaysSo) {
   EXPECT_EQ(out.rfind("\x1b[?25h"), std::string::npos);
 }
 
+// Without a UTF-8 locale: ASCII only, frames as + - |, blocks as #, and
+// a notice once on the last row, for a while; then the door's row whole.
+TEST(ConsoleRenderer, AsciiStandInsAndOneNotice) {
+  Page page;
+  const uint8_t frame[] = {0xDA, 0xC4, 0xBF, 0xB3, 0xDB, 0xB0, 0x82, 0xC9, 0xCD, 0xBB, 0xBA, 0x01};
+  for (size_t i = 0; i < sizeof frame; ++i) page.Put(1, int(i) + 1, frame[i], 7);
+  for (int c = 1; c <= 80; ++c) page.Put(25, c, 'S', 0x70);  // a status row
+  ConsoleRenderer r;
+  r.SetAscii(true);
+  std::string out = r.Render(page.bytes, 1, 1, true, 1000);
+  for (unsigned char c : out) ASSERT_LT(c, 0x80) << out;
+  std::string text = WithoutSequences(out);
+  EXPECT_EQ(text.substr(0, sizeof frame), "+-+|#.e+-+|o");
+  const size_t notice = text.find("Not a UTF-8 locale");
+  ASSERT_NE(notice, std::string::npos);
+  EXPECT_NE(out.find("\x1b[25;1H\x1b[0;7m Not a UTF-8"), std::string::npos);
+
+  // The door changes the row meanwhile: the notice stays.
+  page.Put(25, 40, 'T', 0x70);
+  EXPECT_EQ(r.Render(page.bytes, 1, 1, true, 1000 + ConsoleRenderer::kNoticeMs - 1), "");
+  // Then the whole row comes back, as the door has it now.
+  text = WithoutSequences(r.Render(page.bytes, 1, 1, true, 1000 + ConsoleRenderer::kNoticeMs));
+  EXPECT_EQ(text, std::string(39, 'S') + "T" + std::string(40, 'S'));
+  // Once: a repaint does not bring it back.
+  r.Invalidate();
+  EXPECT_EQ(WithoutSequences(r.Render(page.bytes, 1, 1, true, 99999)).find("UTF-8"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace vantra

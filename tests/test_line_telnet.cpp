@@ -22,8 +22,9 @@ namespace {
 using namespace std::string_literals;
 
 const std::string kIac = "\xff";
-// WILL ECHO, WILL SGA, WILL BINARY, DO BINARY
-const std::string kOffer = "\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00"s;
+// WILL ECHO, WILL SGA, WILL BINARY, DO BINARY, DO NAWS, DO TERMINAL-TYPE
+const std::string kOffer =
+    "\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00\xff\xfd\x1f\xff\xfd\x18"s;
 
 class TelnetLineTest : public DoorTest {
  protected:
@@ -142,18 +143,18 @@ TEST_F(TelnetLineTest, BinaryClientKeepsItsCrLf) {
 TEST_F(TelnetLineTest, UnknownOptionIsRefused) {
   auto kit = OpenPair();
   ASSERT_TRUE(kit);
-  WriteAll(peer_, "\xff\xfb\x1fk");  // WILL NAWS
+  WriteAll(peer_, "\xff\xfb\x27k");  // WILL NEW-ENVIRON
   EXPECT_EQ(KitRead(*kit, 1), "k");
-  EXPECT_EQ(ReadQuiet(peer_), "\xff\xfe\x1f");  // DONT NAWS
+  EXPECT_EQ(ReadQuiet(peer_), "\xff\xfe\x27");  // DONT NEW-ENVIRON
 }
 
 TEST_F(TelnetLineTest, FlushInputDropsKeysButStillAnswers) {
   auto kit = OpenPair();
   ASSERT_TRUE(kit);
-  WriteAll(peer_, "junk\xff\xfb\x1f");  // keys, then WILL NAWS
+  WriteAll(peer_, "junk\xff\xfb\x27");  // keys, then WILL NEW-ENVIRON
   kit->FlushInput();
   EXPECT_EQ(kit->CharsWaiting(), 0);
-  EXPECT_EQ(ReadQuiet(peer_), "\xff\xfe\x1f");
+  EXPECT_EQ(ReadQuiet(peer_), "\xff\xfe\x27");
   WriteAll(peer_, "k");
   EXPECT_EQ(KitRead(*kit, 2, 50), "k");
 }
@@ -189,6 +190,60 @@ TEST_F(TelnetLineTest, CloseLeavesHandedOverSocketWorkingAndHangUpEndsIt) {
   char c;
   EXPECT_EQ(read(peer_, &c, 1), 0);  // the caller sees the end
   EXPECT_NE(kit->CarrierLost(), 0);
+}
+
+// The client's window size and terminal name, as it tells them, with the
+// bounds a hostile client meets: nothing but the two options subnegotiates,
+// an over-long answer is dropped whole, a name keeps printable ASCII only.
+TEST_F(TelnetLineTest, WindowSizeAndTerminalName) {
+  struct Case {
+    const char* name;
+    std::string in;
+    int columns, rows;
+    std::string terminal;
+  };
+  const std::string kNaws = "\xff\xfa\x1f", kTtype = "\xff\xfa\x18\x00"s, kSe = "\xff\xf0";
+  // clang-format off
+  const Case cases[] = {
+      {"window and name", kNaws + "\x00\x84\x00\x2b"s + kSe + kTtype + "XTERM-256COLOR" + kSe,
+       132, 43, "XTERM-256COLOR"},
+      {"a resize keeps the last", kNaws + "\x00\x50\x00\x18"s + kSe + kNaws + "\x00\x28\x00\x0c"s + kSe,
+       40, 12, ""},
+      {"255 in a size is doubled", kNaws + "\x00\xff\xff\x00\x19"s + kSe, 255, 25, ""},
+      {"short size ignored", kNaws + "\x00\x50"s + kSe, 0, 0, ""},
+      {"first name kept", kTtype + "ANSI"s + kSe + kTtype + "VT100" + kSe, 0, 0, "ANSI"},
+      {"name cleaned", kTtype + "a\x1b[2Jb\xc3\xa9"s + kSe, 0, 0, "a[2Jb"},
+      {"name cut", kTtype + std::string(60, 'N') + kSe, 0, 0, std::string(40, 'N')},
+      {"over-long answer dropped", kTtype + std::string(100, 'N') + kSe + kNaws +
+       "\x00\x50\x00\x18"s + kSe, 80, 24, ""},
+      {"other option not taken", "\xff\xfa\x27\x00x\xff\xf0"s, 0, 0, ""},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto kit = OpenPair();
+    ASSERT_TRUE(kit);
+    WriteAll(peer_, "\xff\xfb\x1f\xff\xfb\x18" + c.in + "k");  // WILL NAWS, WILL TTYPE
+    EXPECT_EQ(KitRead(*kit, 1), "k");
+    int columns = -1, rows = -1;
+    std::string terminal = "?";
+    kit->CallerTerminal(columns, rows, terminal);
+    EXPECT_EQ(columns, c.columns);
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(terminal, c.terminal);
+  }
+}
+
+// WILL TERMINAL-TYPE is answered with one SEND; a second WILL asks nothing.
+TEST_F(TelnetLineTest, TerminalNameAskedOnce) {
+  auto kit = OpenPair();
+  ASSERT_TRUE(kit);
+  WriteAll(peer_, "\xff\xfb\x18k");
+  EXPECT_EQ(KitRead(*kit, 1), "k");
+  EXPECT_EQ(ReadQuiet(peer_), "\xff\xfa\x18\x01\xff\xf0"s);
+  WriteAll(peer_, "\xff\xfc\x18\xff\xfb\x18j");  // WONT, then WILL again
+  EXPECT_EQ(KitRead(*kit, 1), "j");
+  EXPECT_EQ(ReadQuiet(peer_).find("\xff\xfa"), std::string::npos);
 }
 
 TEST_F(TelnetLineTest, SubnegotiationFloodIsDropped) {

@@ -1,8 +1,13 @@
 // Video memory to terminal output: diff against the last frame, SGR per
-// attribute change, CP437 glyphs as UTF-8.
+// attribute change, CP437 glyphs as UTF-8 (or their ASCII stand-ins).
 #include "platform/console/console_render.h"
 
+#include <langinfo.h>
+#include <locale.h>
+#include <strings.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/cp437_glyphs.h"
@@ -16,6 +21,33 @@ constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 ConsoleRenderer::ConsoleRenderer() {
   std::memset(shadow_, 0, sizeof shadow_);
+}
+
+bool LocaleIsUtf8() {
+  // The environment's locale, looked up without setting the process's own.
+  locale_t loc = newlocale(LC_CTYPE_MASK, "", locale_t(0));
+  if (loc != locale_t(0)) {
+    const char* set = nl_langinfo_l(CODESET, loc);
+    const bool utf8 = set && (strcasecmp(set, "UTF-8") == 0 || strcasecmp(set, "UTF8") == 0);
+    freelocale(loc);
+    return utf8;
+  }
+  // A locale that is named but not installed: go by its name.
+  const char* name = nullptr;
+  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    name = std::getenv(var);
+    if (name && *name) break;
+  }
+  if (!name) return false;
+  std::string lower(name);
+  for (char& c : lower) c = char(std::tolower(uint8_t(c)));
+  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
+void ConsoleRenderer::SetAscii(bool ascii) {
+  if (ascii == ascii_) return;
+  ascii_ = ascii;
+  full_ = true;
 }
 
 void ConsoleRenderer::Resize(int rows, int columns) {
@@ -52,6 +84,7 @@ void ConsoleRenderer::MoveTo(std::string& out, int row, int col) {
 void ConsoleRenderer::DrawNotice(std::string& out) {
   std::string text = " Terminal " + std::to_string(term_cols_) + "x" + std::to_string(term_rows_) +
                      ": the door's screen is 80x25, showing what fits ";
+  if (ascii_) text += "(ASCII drawing, not a UTF-8 locale) ";
   text.resize(size_t(term_cols_), ' ');
   MoveTo(out, term_rows_, 1);
   out += "\x1b[0;7m";
@@ -60,10 +93,29 @@ void ConsoleRenderer::DrawNotice(std::string& out) {
   at_row_ = at_col_ = 0;
 }
 
+void ConsoleRenderer::DrawAsciiNotice(std::string& out) {
+  std::string text = " Not a UTF-8 locale: line drawing and blocks shown as ASCII (+ - | #) ";
+  text.resize(size_t(std::min(term_cols_, kColumns)), ' ');
+  MoveTo(out, term_rows_, 1);
+  out += "\x1b[0;7m";
+  out += text;
+  sgr_ = -1;
+  at_row_ = at_col_ = 0;
+  // On a terminal of the page's height the notice covers a row of it.
+  notice_row_ = term_rows_ <= shown_rows_ ? term_rows_ - 1 : -1;
+}
+
 std::string ConsoleRenderer::Render(const uint8_t* cells, int cursor_row, int cursor_col,
-                                    bool cursor_visible) {
+                                    bool cursor_visible, int64_t now_ms) {
   std::string out;
   bool full = full_;
+  if (full) notice_row_ = -1;
+  // The notice's time is up: the row under it is drawn whole.
+  int redraw_row = -1;
+  if (notice_row_ >= 0 && now_ms >= notice_until_ms_) {
+    redraw_row = notice_row_;
+    notice_row_ = -1;
+  }
   if (full) {
     out += "\x1b[?25l\x1b[0m\x1b[2J";
     cursor_shown_ = 0;
@@ -76,7 +128,8 @@ std::string ConsoleRenderer::Render(const uint8_t* cells, int cursor_row, int cu
     for (int c = 0; c < shown_cols_; ++c) {
       size_t o = (size_t(r) * kColumns + size_t(c)) * 2;
       uint8_t ch = cells[o], attr = cells[o + 1];
-      if (!full && shadow_[o] == ch && shadow_[o + 1] == attr) continue;
+      if (r == notice_row_) continue;  // held under the notice
+      if (!full && r != redraw_row && shadow_[o] == ch && shadow_[o + 1] == attr) continue;
       if (cursor_shown_ == 1 && !hid_cursor) {
         out += "\x1b[?25l";  // no cursor flying over the screen while drawing
         hid_cursor = true;
@@ -86,7 +139,11 @@ std::string ConsoleRenderer::Render(const uint8_t* cells, int cursor_row, int cu
         out += Sgr(attr);
         sgr_ = attr;
       }
-      out += Cp437GlyphUtf8(ch);
+      if (ascii_) {
+        out += Cp437Ascii(ch);
+      } else {
+        out += Cp437GlyphUtf8(ch);
+      }
       shadow_[o] = ch;
       shadow_[o + 1] = attr;
       // After the last column the terminal's cursor is in its wrap state:
@@ -99,6 +156,16 @@ std::string ConsoleRenderer::Render(const uint8_t* cells, int cursor_row, int cu
     }
   }
   full_ = false;
+  const bool small = shown_rows_ < kRows || shown_cols_ < kColumns;  // has its notice row
+  if (ascii_ && !ascii_told_ && !small) {
+    ascii_told_ = true;
+    if (cursor_shown_ == 1 && !hid_cursor) {
+      out += "\x1b[?25l";
+      hid_cursor = true;
+    }
+    DrawAsciiNotice(out);
+    notice_until_ms_ = now_ms + kNoticeMs;
+  }
 
   bool show = cursor_visible && cursor_row >= 1 && cursor_row <= shown_rows_ && cursor_col >= 1 &&
               cursor_col <= shown_cols_;

@@ -47,6 +47,17 @@ class LineKit {
   // takes in what the line has and looks at its carrier. True when the
   // door has something to look at: received bytes, or the carrier gone.
   virtual bool Polled(short /*revents*/) { return true; }
+  // What the caller's terminal told about itself (telnet: NAWS and
+  // TERMINAL-TYPE): columns and rows 0 and name "" while not known.
+  virtual void CallerTerminal(int& columns, int& rows, std::string& name) const {
+    columns = rows = 0;
+    name.clear();
+  }
+  // The caller's terminal speaks UTF-8: the door's CP437 output is
+  // translated as it is gathered, received bytes decoded to CP437 keys as
+  // they come in. Bytes gathered or received before the switch stay as
+  // they are.
+  virtual void SetUtf8(bool /*on*/) {}
   // True when the caller uses standard input/output (no local console then).
   virtual bool UsesStdio() const { return false; }
 };

@@ -2,15 +2,21 @@
 // IAC doubling out, commands out of the data in); the kit around it:
 //
 // - offers what a BBS offers: WILL ECHO and WILL SGA (character at a time,
-//   the door echoes), binary both ways (WILL BINARY, DO BINARY);
+//   the door echoes), binary both ways (WILL BINARY, DO BINARY), and asks
+//   the client for its window size (DO NAWS) and terminal name (DO
+//   TERMINAL-TYPE, then SEND once), which the door can read;
 // - turns the ENTER of a client that does not send binary (CR LF or CR NUL,
 //   as the protocol wants it) into the CR alone that the door expects;
 // - guards the engine against a hostile peer before it sees the bytes:
-//   the door asks for no option that subnegotiates, so every subnegotiation
-//   is dropped right here, however long (nothing is buffered for it, and an
-//   unasked compression marker cannot switch the engine to inflating the
-//   input), and after kMaxNegotiations option commands further ones are
-//   ignored, so an option storm gets no answers;
+//   only the subnegotiations of NAWS and TERMINAL-TYPE reach the engine,
+//   and only up to kMaxSubnegotiation bytes; every other one, and a longer
+//   one, is dropped right here, however long (nothing is buffered for it,
+//   and an unasked compression marker cannot switch the engine to
+//   inflating the input); after kMaxNegotiations option commands further
+//   ones are ignored, so an option storm gets no answers;
+// - keeps of a terminal name only printable ASCII, at most kMaxNameLength
+//   characters, and only the first answer (a client that cycles through
+//   its names on every SEND is asked once);
 // - sends with MSG_NOSIGNAL: a peer that has gone is a lost carrier, never
 //   a SIGPIPE.
 #include "platform/line/line_telnet.h"
@@ -29,13 +35,23 @@ namespace vantra {
 namespace {
 
 constexpr int kMaxNegotiations = 256;
+// A window size is 4 bytes, a terminal name rarely 20; no answer of either
+// option needs more (doubled 255s counted once).
+constexpr size_t kMaxSubnegotiation = 64;
+constexpr size_t kMaxNameLength = 40;
 
 const telnet_telopt_t kOptions[] = {
     {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
     {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
     {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_NAWS, TELNET_WONT, TELNET_DO},
+    {TELNET_TELOPT_TTYPE, TELNET_WONT, TELNET_DO},
     {-1, 0, 0},
 };
+
+bool Answered(uint8_t option) {
+  return option == TELNET_TELOPT_NAWS || option == TELNET_TELOPT_TTYPE;
+}
 
 class TelnetLine : public StreamLine {
  public:
@@ -53,6 +69,8 @@ class TelnetLine : public StreamLine {
     telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
     telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
     telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
+    telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_NAWS);
+    telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_TTYPE);
     FlushOutput();  // the offer goes out at once
     return true;
   }
@@ -138,19 +156,68 @@ class TelnetLine : public StreamLine {
         }
         in_ = In::kData;
         break;
-      case In::kSubOption: in_ = In::kSub; break;
+      case In::kSubOption:
+        sub_option_ = b;
+        sub_.clear();
+        sub_keep_ = Answered(b);
+        in_ = In::kSub;
+        break;
       case In::kSub:
-        if (b == TELNET_IAC) in_ = In::kSubIac;
+        if (b == TELNET_IAC) {
+          in_ = In::kSubIac;
+        } else {
+          SubByte(b);
+        }
         break;
       case In::kSubIac:
         if (b == TELNET_SE) {
+          if (sub_keep_) PassSubnegotiation(engine);
           in_ = In::kData;
         } else if (b == TELNET_IAC) {
-          in_ = In::kSub;  // a doubled 255 inside the subnegotiation
+          SubByte(b);  // a doubled 255 inside the subnegotiation
+          in_ = In::kSub;
         } else {
           Command(b, engine);  // a command ends a subnegotiation that lacks its SE
         }
         break;
+    }
+  }
+
+  void SubByte(uint8_t b) {
+    if (!sub_keep_) return;
+    if (sub_.size() >= kMaxSubnegotiation) {
+      sub_keep_ = false;  // too long for either option: dropped whole
+      return;
+    }
+    sub_.push_back(char(b));
+  }
+
+  // A bounded subnegotiation of an option we asked for, to the engine in
+  // the protocol's own form (255s doubled again).
+  void PassSubnegotiation(std::string& engine) {
+    engine.push_back(char(TELNET_IAC));
+    engine.push_back(char(TELNET_SB));
+    engine.push_back(char(sub_option_));
+    for (char c : sub_) {
+      engine.push_back(c);
+      if (uint8_t(c) == TELNET_IAC) engine.push_back(c);
+    }
+    engine.push_back(char(TELNET_IAC));
+    engine.push_back(char(TELNET_SE));
+  }
+
+  void WindowSize(const char* buf, size_t size) {
+    if (size != 4) return;
+    const auto* u = reinterpret_cast<const uint8_t*>(buf);
+    columns_ = u[0] * 256 + u[1];
+    rows_ = u[2] * 256 + u[3];
+  }
+
+  void TerminalName(const char* name) {
+    if (named_ || !name) return;
+    named_ = true;
+    for (; *name && name_.size() < kMaxNameLength; ++name) {
+      if (*name >= 0x20 && *name < 0x7F) name_.push_back(*name);
     }
   }
 
@@ -188,12 +255,28 @@ class TelnetLine : public StreamLine {
       case TELNET_EV_SEND: self->Queue(ev->data.buffer, ev->data.size); break;
       case TELNET_EV_WILL:
         if (ev->neg.telopt == TELNET_TELOPT_BINARY) self->client_binary_ = true;
+        if (ev->neg.telopt == TELNET_TELOPT_TTYPE && !self->asked_name_) {
+          self->asked_name_ = true;
+          telnet_ttype_send(self->telnet_);
+        }
+        break;
+      case TELNET_EV_SUBNEGOTIATION:
+        if (ev->sub.telopt == TELNET_TELOPT_NAWS) self->WindowSize(ev->sub.buffer, ev->sub.size);
+        break;
+      case TELNET_EV_TTYPE:
+        if (ev->ttype.cmd == TELNET_TTYPE_IS) self->TerminalName(ev->ttype.name);
         break;
       case TELNET_EV_WONT:
         if (ev->neg.telopt == TELNET_TELOPT_BINARY) self->client_binary_ = false;
         break;
       default: break;  // commands, warnings: nothing for the door
     }
+  }
+
+  void CallerTerminal(int& columns, int& rows, std::string& name) const override {
+    columns = columns_;
+    rows = rows_;
+    name = name_;
   }
 
   // Reads what the caller sent and the door never took, for a moment, so
@@ -216,6 +299,15 @@ class TelnetLine : public StreamLine {
   int negotiations_ = 0;
   bool client_binary_ = false;
   bool after_cr_ = false;
+  // The subnegotiation coming in.
+  uint8_t sub_option_ = 0;
+  bool sub_keep_ = false;
+  std::string sub_;
+  // What the client told about its terminal.
+  int columns_ = 0, rows_ = 0;
+  std::string name_;
+  bool asked_name_ = false;
+  bool named_ = false;
 };
 
 }  // namespace

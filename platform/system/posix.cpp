@@ -32,6 +32,7 @@ PosixPlatform::PosixPlatform() : speaker_([this] { console_.Write("\a"); }) {
     int rows, cols;
     console_.Size(rows, cols);
     renderer_.Resize(rows, cols);
+    renderer_.SetAscii(!LocaleIsUtf8());
     PresentNow(true);
   }
 }
@@ -355,7 +356,7 @@ void PosixPlatform::PresentNow(bool force) {
     if (console_.Busy()) return;
   }
   const VideoRam& v = Video();
-  if (!redraw_ && v.generation == shown_generation_ && v.cursor_row == shown_row_ &&
+  if (!redraw_ && !renderer_.NoticeDue(now) && v.generation == shown_generation_ && v.cursor_row == shown_row_ &&
       v.cursor_col == shown_col_ && v.cursor_visible == shown_visible_) {
     return;
   }
@@ -366,7 +367,8 @@ void PosixPlatform::PresentNow(bool force) {
   shown_row_ = v.cursor_row;
   shown_col_ = v.cursor_col;
   shown_visible_ = v.cursor_visible;
-  std::string frame = renderer_.Render(v.bytes, v.cursor_row, v.cursor_col, v.cursor_visible);
+  std::string frame =
+      renderer_.Render(v.bytes, v.cursor_row, v.cursor_col, v.cursor_visible, now);
   if (!frame.empty() && console_.Write(frame) == TtyConsole::Written::kGone) DropConsole();
 }
 

@@ -107,12 +107,20 @@ bool AwaitFrame(int fd, FrameReader& reader, Frame& frame, int timeout_ms, std::
   }
 }
 
-// CP437 text for this terminal, glyph by glyph, trailing blanks dropped.
+// CP437 text for this terminal, glyph by glyph (ASCII stand-ins outside a
+// UTF-8 locale), trailing blanks dropped.
 std::string Printable(const std::string& cp437) {
   size_t end = cp437.size();
   while (end > 0 && (cp437[end - 1] == ' ' || cp437[end - 1] == '\0')) --end;
   std::string out;
-  for (size_t i = 0; i < end; ++i) out += Cp437GlyphUtf8(uint8_t(cp437[i]));
+  static const bool ascii = !LocaleIsUtf8();
+  for (size_t i = 0; i < end; ++i) {
+    if (ascii) {
+      out += Cp437Ascii(uint8_t(cp437[i]));
+    } else {
+      out += Cp437GlyphUtf8(uint8_t(cp437[i]));
+    }
+  }
   return out;
 }
 
@@ -307,6 +315,7 @@ int AttachToNode(const std::string& dir, int node) {
     return 2;
   }
   ConsoleRenderer renderer;
+  renderer.SetAscii(!LocaleIsUtf8());
   KeyDecoder keys;
   auto resize = [&] {
     int rows, cols;
@@ -317,7 +326,8 @@ int AttachToNode(const std::string& dir, int node) {
   // the next is drawn whole.
   auto draw = [&] {
     const TtyConsole::Written w = console.Write(
-        renderer.Render(image.cells, image.cursor_row, image.cursor_col, image.cursor_visible));
+        renderer.Render(image.cells, image.cursor_row, image.cursor_col, image.cursor_visible,
+                        MonotonicMs()));
     if (w == TtyConsole::Written::kDropped) renderer.Invalidate();
     return w != TtyConsole::Written::kGone;
   };

@@ -1,0 +1,137 @@
+// CP437 <-> UTF-8 for a caller's terminal: the escape-aware encoder and the
+// strict decoder of utf8_codec.h.
+#include "platform/utf8_codec.h"
+
+#include <array>
+#include <string_view>
+
+#include "platform/cp437_glyphs.h"
+
+namespace vantra {
+
+namespace {
+
+constexpr uint8_t kEscape = 27, kMusicEnd = 14;
+
+// What a byte is to the text state of the encoder.
+enum Kind : uint8_t { kCopy, kGlyph, kEsc };
+
+constexpr std::array<uint8_t, 256> MakeKinds() {
+  std::array<uint8_t, 256> k{};
+  for (int b = 0; b < 256; ++b) k[size_t(b)] = (b >= 32 && b < 127) ? kCopy : kGlyph;
+  for (int b : {7, 8, 9, 10, 12, 13}) k[size_t(b)] = kCopy;  // what the terminal acts on
+  k[kEscape] = kEsc;
+  return k;
+}
+constexpr std::array<uint8_t, 256> kKinds = MakeKinds();
+
+}  // namespace
+
+void Utf8Encoder::Append(const uint8_t* bytes, std::size_t n, std::string& out) {
+  std::size_t i = 0;
+  while (i < n) {
+    const uint8_t b = bytes[i];
+    switch (state_) {
+      case State::kText: {
+        // The common case, a run of text, goes out in one append.
+        std::size_t run = i;
+        while (run < n && kKinds[bytes[run]] == kCopy) ++run;
+        if (run > i) {
+          out.append(reinterpret_cast<const char*>(bytes + i), run - i);
+          i = run;
+          continue;
+        }
+        if (kKinds[b] == kEsc) {
+          out.push_back(char(b));
+          state_ = State::kEscape;
+        } else {
+          out.append(Cp437GlyphUtf8(b));
+        }
+        ++i;
+        continue;
+      }
+      case State::kEscape:
+        if (b == '[') {
+          state_ = State::kCsi;
+        } else if (b >= 0x20 && b < 0x7F) {
+          state_ = State::kText;  // a two-byte escape (ESC 7, ESC c)
+        } else {
+          state_ = State::kText;  // not an escape after all: the byte is text
+          continue;
+        }
+        out.push_back(char(b));
+        ++i;
+        continue;
+      case State::kCsi:
+        if (b >= 0x20 && b < 0x40) {
+          out.push_back(char(b));  // parameters and intermediates
+        } else if (b >= 0x40 && b < 0x7F) {
+          out.push_back(char(b));
+          state_ = b == 'M' ? State::kMusic : State::kText;
+        } else {
+          state_ = State::kText;  // a sequence broken off: the byte is text
+          continue;
+        }
+        ++i;
+        continue;
+      case State::kMusic: {
+        std::size_t run = i;
+        while (run < n && bytes[run] != kMusicEnd) ++run;
+        if (run < n) {
+          ++run;  // the ^N ends the tune and goes with it
+          state_ = State::kText;
+        }
+        out.append(reinterpret_cast<const char*>(bytes + i), run - i);
+        i = run;
+        continue;
+      }
+    }
+  }
+}
+
+char Utf8Decoder::KeyOf(uint32_t code_point) {
+  const int byte = Cp437ByteOf(code_point);
+  // Printable ASCII never comes here (it is a byte of its own); a glyph
+  // that sits on a control byte is no key.
+  if (byte < 32 || byte == 127) return '?';
+  return char(uint8_t(byte));
+}
+
+void Utf8Decoder::Append(const uint8_t* bytes, std::size_t n, std::string& out) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const uint8_t b = bytes[i];
+    if (need_ > 0) {
+      if (b >= low_ && b <= high_) {
+        code_point_ = (code_point_ << 6) | (b & 0x3F);
+        low_ = 0x80;
+        high_ = 0xBF;
+        if (--need_ == 0) out.push_back(KeyOf(code_point_));
+        continue;
+      }
+      need_ = 0;  // cut short: the begun character is dropped, b starts afresh
+    }
+    low_ = 0x80;
+    high_ = 0xBF;
+    if (b < 0x80) {
+      out.push_back(char(b));
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      code_point_ = b & 0x1F;
+      need_ = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      code_point_ = b & 0x0F;
+      need_ = 2;
+      // E0 needs A0.. (no overlong form), ED ..9F (no surrogate).
+      if (b == 0xE0) low_ = 0xA0;
+      if (b == 0xED) high_ = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      code_point_ = b & 0x07;
+      need_ = 3;
+      // F0 needs 90.. (no overlong form), F4 ..8F (nothing past U+10FFFF).
+      if (b == 0xF0) low_ = 0x90;
+      if (b == 0xF4) high_ = 0x8F;
+    }
+    // 80..C1 and F5..FF begin nothing: dropped.
+  }
+}
+
+}  // namespace vantra
