@@ -85,6 +85,20 @@ class Platform {
   // early. The output path runs the session's round between two of these.
   virtual void ComOutputWait(int /*max_ms*/) {}
 
+  // --- The caller's terminal, beyond what the PC's kit knew.
+  // The character set the kit's settings ask for: "cp437", "utf8" or "auto".
+  virtual std::string ComCharsetSetting() { return "cp437"; }
+  // The terminal speaks UTF-8: from now on the kit translates the door's
+  // CP437 output as it gathers it and decodes received characters to CP437
+  // keys as they come in.
+  virtual void ComSetUtf8(bool /*on*/) {}
+  // What the caller's terminal told about itself (a telnet client's window
+  // size and terminal name): 0, 0 and "" while nothing is known.
+  virtual void ComCallerTerminal(int16_t& columns, int16_t& rows, std::string& name) {
+    columns = rows = 0;
+    name.clear();
+  }
+
   // --- Command interpreter: run the sysop's shell interactively on the
   // local console and return when the sysop leaves it.
   virtual void RunShell() = 0;

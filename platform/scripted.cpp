@@ -31,6 +31,12 @@ void ScriptedPlatform::Reset() {
   held_.clear();
   output_waits_ = 0;
   flushed_.clear();
+  charset_ = "cp437";
+  utf8_ = false;
+  encoder_.Reset();
+  decoder_.Reset();
+  term_columns_ = term_rows_ = 0;
+  term_name_.clear();
   opens_.clear();
   com_open_failure_.clear();
   closes_ = 0;
@@ -86,7 +92,13 @@ void ScriptedPlatform::QueueLocalKeys(const std::vector<std::string>& keys) {
 }
 
 void ScriptedPlatform::QueueCallerBytes(const std::string& bytes) {
-  for (char c : bytes) caller_bytes_.push_back(uint8_t(c));
+  std::string keys;
+  if (utf8_) {
+    decoder_.Append(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), keys);
+  } else {
+    keys = bytes;
+  }
+  for (char c : keys) caller_bytes_.push_back(uint8_t(c));
   last_delivery_ = elapsed_;
 }
 
@@ -191,7 +203,12 @@ int16_t ScriptedPlatform::ComReadChar() {
 
 int16_t ScriptedPlatform::ComWriteChar(uint8_t byte) {
   if (!open_) return 0;
-  (hold_output_ ? held_ : sent_).push_back(char(byte));
+  std::string& to = hold_output_ ? held_ : sent_;
+  if (utf8_) {
+    encoder_.Append(byte, to);
+  } else {
+    to.push_back(char(byte));
+  }
   return 1;
 }
 
@@ -208,6 +225,25 @@ void ScriptedPlatform::ComOutputWait(int max_ms) {
   int64_t step = std::max<int64_t>(1, (std::min<int64_t>(max_ms, kMaxIdleStepMs) + 9) / 10);
   for (const Timed& t : timed_) step = std::min(step, std::max<int64_t>(1, t.due - elapsed_));
   Advance(double(step) / 100.0);
+}
+
+void ScriptedPlatform::ComSetUtf8(bool on) {
+  if (on == utf8_) return;
+  utf8_ = on;
+  encoder_.Reset();
+  decoder_.Reset();
+}
+
+void ScriptedPlatform::SetCallerTerminal(int columns, int rows, const std::string& name) {
+  term_columns_ = int16_t(columns);
+  term_rows_ = int16_t(rows);
+  term_name_ = name;
+}
+
+void ScriptedPlatform::ComCallerTerminal(int16_t& columns, int16_t& rows, std::string& name) {
+  columns = term_columns_;
+  rows = term_rows_;
+  name = term_name_;
 }
 
 void ScriptedPlatform::ComWriteString(const std::string& bytes) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/utf8_codec.h"
 
 namespace vantra {
 
@@ -82,6 +83,13 @@ class ScriptedPlatform : public Platform {
   // what waited.
   void HoldOutput(bool held);
   int OutputWaits() const { return output_waits_; }
+  // The caller's terminal: the charset setting ("cp437", "utf8", "auto"),
+  // and the window size and name its client told.
+  void SetCharsetSetting(const std::string& charset) { charset_ = charset; }
+  void SetCallerTerminal(int columns, int rows, const std::string& name);
+  // True while the kit translates for a UTF-8 terminal (ComSetUtf8). Then
+  // Sent() holds the translated bytes and queued caller bytes are decoded.
+  bool Utf8() const { return utf8_; }
   size_t LocalKeysQueued() const { return local_keys_.size(); }
   size_t CallerBytesQueued() const { return caller_bytes_.size(); }
   int IdleWaits() const { return idle_waits_; }
@@ -143,6 +151,9 @@ class ScriptedPlatform : public Platform {
   void ComFlushInput() override;
   size_t ComOutputWaiting() override { return open_ ? held_.size() : 0; }
   void ComOutputWait(int max_ms) override;
+  std::string ComCharsetSetting() override { return charset_; }
+  void ComSetUtf8(bool on) override;
+  void ComCallerTerminal(int16_t& columns, int16_t& rows, std::string& name) override;
   void RunShell() override;
   void IgnoreBreak() override { break_ignored_ = true; }
   void SeedRandom(uint32_t seed) override;
@@ -166,6 +177,12 @@ class ScriptedPlatform : public Platform {
   int64_t idle_budget_ = 1000;
   std::deque<std::string> local_keys_;
   std::deque<uint8_t> caller_bytes_;
+  std::string charset_ = "cp437";
+  bool utf8_ = false;
+  Utf8Encoder encoder_;
+  Utf8Decoder decoder_;
+  int16_t term_columns_ = 0, term_rows_ = 0;
+  std::string term_name_;
   std::vector<Timed> timed_;
   std::vector<std::pair<int, std::function<void()>>> at_waits_;
   int idle_waits_ = 0;

@@ -19,6 +19,10 @@ constexpr int16_t kGraphicsAnsi = 1;
 constexpr int16_t kGraphicsAvatar = 2;
 constexpr int16_t kGraphicsOther = 3;
 
+// The caller's character set (DoorState::CallerCharset).
+constexpr int16_t kCharsetCp437 = 0;
+constexpr int16_t kCharsetUtf8 = 1;
+
 struct DoorState {
   // The caller.
   std::string UserName;
@@ -32,6 +36,12 @@ struct DoorState {
   int16_t TimeLeft = 0;  // whole minutes
   int32_t SecurityLevel = 0;
   int16_t NodeNumber = 0;
+  // The caller's terminal: its character set (kCharsetCp437, kCharsetUtf8;
+  // chosen at start-up), and what its telnet client told: the window in
+  // columns and rows (0 while not known) and the terminal's name ("").
+  int16_t CallerCharset = kCharsetCp437;
+  int16_t TerminalColumns = 0, TerminalRows = 0;
+  std::string TerminalName;
 
   // Configuration and drop file.
   int16_t DropFileType = 0;  // 1 DORINFOn.DEF .. 5 PCBOARD.SYS, 6 DOOR32.SYS; 0 none

@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "session/charset.h"
 #include "session/clock.h"
 #include "session/door_state.h"
 #include "session/exit.h"
@@ -74,6 +75,7 @@ void SendRaw(const std::string& text) {
   Door.LastActivity = ClockSecondsRounded();
   Platform& platform = CurrentPlatform();
   const bool remote = Door.ComPort != 0;
+  ApplyCallerCharset();  // the emulation may have changed since the last call
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   for (std::size_t done = 0; done < text.size();) {
     if (bytes[done] == kBell || bytes[done] == kMusicEnd) {

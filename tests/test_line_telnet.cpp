@@ -234,6 +234,21 @@ TEST_F(TelnetLineTest, WindowSizeAndTerminalName) {
   }
 }
 
+// A UTF-8 caller: the door's CP437 leaves as UTF-8, gathered or written
+// whole, and a character cut across two reads is one key.
+TEST_F(TelnetLineTest, Utf8CallerBothWays) {
+  auto kit = OpenPair();
+  ASSERT_TRUE(kit);
+  kit->SetUtf8(true);
+  kit->WriteChar(0xDA);
+  kit->WriteString("\x1b[1m\xc4\xff");
+  EXPECT_EQ(ReadQuiet(peer_), "┌\x1b[1m─\u00a0");
+  WriteAll(peer_, "\xe2\x94");
+  EXPECT_EQ(KitRead(*kit, 1, 50), "");
+  WriteAll(peer_, "\x8c\xff\xff" "a");  // ┌, then a data 255 (no UTF-8) dropped
+  EXPECT_EQ(KitRead(*kit, 2), "\xda" "a");
+}
+
 // WILL TERMINAL-TYPE is answered with one SEND; a second WILL asks nothing.
 TEST_F(TelnetLineTest, TerminalNameAskedOnce) {
   auto kit = OpenPair();

@@ -18,6 +18,7 @@
 #include "session/clock.h"
 #include "session/config.h"
 #include "session/door_files.h"
+#include "session/charset.h"
 #include "session/door_state.h"
 #include "session/dropfile.h"
 #include "session/exit.h"
@@ -123,6 +124,7 @@ void InitDoor() {
       std::abort();  // a platform's EndProgram never returns
     }
   }
+  StartCallerCharset();
 }
 
 }  // namespace vantra

@@ -427,6 +427,9 @@ std::string ConsoleSocket::InfoFrame() const {
   info.status24 = Row(24);
   info.status25 = Row(25);
   info.caller = caller_;
+  info.columns = term_columns_;
+  info.rows = term_rows_;
+  info.terminal = term_name_;
   return EncodeInfo(info);
 }
 

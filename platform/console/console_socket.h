@@ -60,6 +60,12 @@ class ConsoleSocket {
   bool IsOpen() const { return listen_fd_ >= 0; }
   const std::string& Path() const { return path_; }
   void SetCaller(const std::string& caller) { caller_ = caller; }
+  // The caller's terminal as its client told it (0, 0, "" when not known).
+  void SetTerminal(int columns, int rows, const std::string& name) {
+    term_columns_ = columns;
+    term_rows_ = rows;
+    term_name_ = name;
+  }
   // Says `reason` to an attached sysop, closes everything and removes the
   // socket file.
   void Close(const std::string& reason);
@@ -115,6 +121,8 @@ class ConsoleSocket {
   int node_ = 0;
   std::string path_;
   std::string caller_;
+  int term_columns_ = 0, term_rows_ = 0;
+  std::string term_name_;
   int64_t started_ = 0;
   std::vector<Peer> waiting_;
   Peer attached_;

@@ -9,7 +9,7 @@ namespace vantra {
 namespace {
 
 constexpr size_t kScreenPayload = kScreenCellBytes + 3;
-constexpr size_t kInfoFixed = 2 + 8 + 4 + 1 + 80 + 80;
+constexpr size_t kInfoFixed = 2 + 8 + 4 + 1 + 80 + 80 + 2 + 2 + kTerminalNameMax;
 
 void PutBig(std::string& out, uint64_t value, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) out += char((value >> (8 * i)) & 0xFF);
@@ -126,6 +126,11 @@ std::string EncodeInfo(const NodeInfo& info) {
   p += char(info.attached ? 1 : 0);
   p += Row80(info.status24);
   p += Row80(info.status25);
+  PutBig(p, uint16_t(std::clamp(info.columns, 0, 65535)), 2);
+  PutBig(p, uint16_t(std::clamp(info.rows, 0, 65535)), 2);
+  std::string terminal = info.terminal.substr(0, kTerminalNameMax);
+  terminal.resize(kTerminalNameMax, '\0');
+  p += terminal;
   p += info.caller.substr(0, kCallerNameMax);
   return EncodeFrame(FrameType::kInfo, p);
 }
@@ -138,6 +143,10 @@ bool DecodeInfo(const std::string& payload, NodeInfo& info) {
   info.attached = payload[14] != 0;
   info.status24 = payload.substr(15, 80);
   info.status25 = payload.substr(95, 80);
+  info.columns = int(GetBig(payload, 175, 2));
+  info.rows = int(GetBig(payload, 177, 2));
+  info.terminal = payload.substr(179, kTerminalNameMax);
+  info.terminal.erase(std::min(info.terminal.find('\0'), info.terminal.size()));
   info.caller = payload.substr(kInfoFixed);
   return true;
 }

@@ -27,6 +27,8 @@ constexpr size_t kFrameHeaderBytes = 3;
 constexpr size_t kScreenCellBytes = 80 * 25 * 2;
 constexpr size_t kByeTextMax = 200;
 constexpr size_t kCallerNameMax = 80;
+// The caller's terminal name in the info frame: printable ASCII, padded.
+constexpr size_t kTerminalNameMax = 40;
 
 enum class FrameType : uint8_t {
   kHello = 'H',
@@ -91,6 +93,8 @@ struct NodeInfo {
   bool attached = false;           // a sysop is watching
   std::string status24, status25;  // the status rows, 80 CP437 bytes each
   std::string caller;              // at most kCallerNameMax bytes
+  int columns = 0, rows = 0;       // the caller's window (0 = not known)
+  std::string terminal;            // its terminal name, at most kTerminalNameMax
 };
 std::string EncodeInfo(const NodeInfo& info);
 bool DecodeInfo(const std::string& payload, NodeInfo& info);

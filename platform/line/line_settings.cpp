@@ -79,6 +79,15 @@ bool ParseLineSetting(const std::string& text, LineSetting& setting, std::string
   return false;
 }
 
+bool CharsetSetting(std::string& charset, std::string& error) {
+  const char* value = std::getenv("VANTRA_CHARSET");
+  charset = value && *value ? value : "auto";
+  if (charset == "cp437" || charset == "utf8" || charset == "auto") return true;
+  error = "VANTRA_CHARSET: \"" + charset + "\" is not a character set (cp437, utf8 or auto)";
+  charset = "cp437";
+  return false;
+}
+
 std::string LineSettingFor(int16_t port, std::string& name) {
   name = "VANTRA_COM" + std::to_string(port);
   const char* value = std::getenv(name.c_str());

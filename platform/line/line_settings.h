@@ -18,6 +18,11 @@ struct LineSetting {
   std::string port;  // kConnect, kListen: 1 to 65535 in decimal
 };
 
+// The caller's character set, VANTRA_CHARSET: "cp437", "utf8" or "auto"
+// (the default, also when unset or empty). False with `error` for any
+// other value.
+bool CharsetSetting(std::string& charset, std::string& error);
+
 // Parses one value. False with `error` saying what is wrong.
 bool ParseLineSetting(const std::string& text, LineSetting& setting, std::string& error);
 

@@ -66,7 +66,27 @@ ssize_t StreamLine::WriteSome(const char* buf, size_t n) {
   return write(out_fd_, buf, n);
 }
 
+void StreamLine::SetUtf8(bool on) {
+  if (on == utf8_) return;
+  utf8_ = on;
+  encoder_.Reset();
+  decoder_.Reset();
+}
+
+
 void StreamLine::Keep(const uint8_t* data, size_t n) {
+  if (!utf8_) {
+    Store(data, n);
+    return;
+  }
+  // Decoding never makes more bytes than it is given, so the room the
+  // caller made suffices.
+  decoded_.clear();
+  decoder_.Append(data, n, decoded_);
+  Store(reinterpret_cast<const uint8_t*>(decoded_.data()), decoded_.size());
+}
+
+void StreamLine::Store(const uint8_t* data, size_t n) {
   for (size_t i = 0; i < n && rx_count_ < kReceiveCap; ++i) {
     rx_[(rx_head_ + rx_count_) % kReceiveCap] = data[i];
     ++rx_count_;
@@ -168,7 +188,12 @@ void StreamLine::WriteString(const std::string& bytes) {
 }
 
 void StreamLine::Gather(const char* data, size_t n) {
-  out_.append(data, n);
+  // A UTF-8 caller's translation runs here, in the same pass.
+  if (utf8_) {
+    encoder_.Append(reinterpret_cast<const uint8_t*>(data), n, out_);
+  } else {
+    out_.append(data, n);
+  }
   if (OutputWaiting() >= kTransmitChunk) FlushOutput();
 }
 

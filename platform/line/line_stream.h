@@ -16,6 +16,7 @@
 
 #include "platform/line/line.h"
 #include "platform/system/monotonic.h"
+#include "platform/utf8_codec.h"
 
 namespace vantra {
 
@@ -46,6 +47,7 @@ class StreamLine : public LineKit {
   int PollFd() const override { return lost_ ? -1 : in_fd_; }
   int16_t Buffered() override;
   bool Polled(short revents) override;
+  void SetUtf8(bool on) override;
 
  protected:
   StreamLine(int in_fd, int out_fd);
@@ -64,9 +66,11 @@ class StreamLine : public LineKit {
   // Takes what the line has now, without waiting, as far as there is room;
   // a hang-up it meets marks the carrier lost.
   void Pump();
-  // Puts received bytes into the receive buffer (the caller made room).
+  // Puts received bytes into the receive buffer (the caller made room);
+  // from a UTF-8 terminal, the CP437 keys of the characters they complete.
   void Keep(const uint8_t* data, size_t n);
-  // The one way in for the door's output bytes.
+  // The one way in for the door's output bytes (translated for a UTF-8
+  // terminal as they are gathered).
   void Gather(const char* data, size_t n);
   // The gathered door bytes encoded behind what is queued already.
   void EncodeGathered();
@@ -90,6 +94,12 @@ class StreamLine : public LineKit {
   // counts as lost.
   void CheckStall();
 
+  void Store(const uint8_t* data, size_t n);
+
+  bool utf8_ = false;
+  Utf8Encoder encoder_;
+  Utf8Decoder decoder_;
+  std::string decoded_;
   std::array<uint8_t, kReceiveCap> rx_{};
   size_t rx_head_ = 0;
   size_t rx_count_ = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/console/console_socket_place.h"
+#include "platform/line/line_settings.h"
 #include "platform/line/line_open.h"
 #include "platform/system/monotonic.h"
 #include "platform/system/posix_signals.h"
@@ -114,6 +115,12 @@ void PosixPlatform::ReadKeyboard(short revents) {
 }
 
 void PosixPlatform::PumpSocket() {
+  if (socket_.IsOpen()) {
+    int16_t columns, rows;
+    std::string name;
+    ComCallerTerminal(columns, rows, name);
+    socket_.SetTerminal(columns, rows, name);
+  }
   socket_.Pump(MonotonicMs());
 }
 
@@ -209,7 +216,12 @@ void PosixPlatform::Tone(int freq_hz, double milliseconds) {
 int16_t PosixPlatform::ComOpen(int16_t port, int16_t&, int16_t data_bits, int16_t parity,
                                int32_t baud, int16_t flow, int16_t) {
   ComClose();
-  std::string error;
+  std::string error, charset;
+  // A character set that is misspelt opens no line, as a misspelt line does.
+  if (!CharsetSetting(charset, error)) {
+    Remember(error);
+    return -1;
+  }
   kit_ = OpenLine(port, data_bits, parity, baud, flow, error);
   if (!kit_) {
     // Said on the console (and so on stderr): the door cannot go on
@@ -269,6 +281,22 @@ void PosixPlatform::ComOutputWait(int max_ms) {
   kit_->WaitOutput(max_ms, fds);
   PumpKeyboard();
   PumpSocket();
+}
+
+std::string PosixPlatform::ComCharsetSetting() {
+  std::string charset, error;
+  CharsetSetting(charset, error);  // a bad value never opened the line
+  return charset;
+}
+void PosixPlatform::ComSetUtf8(bool on) {
+  if (kit_) kit_->SetUtf8(on);
+}
+void PosixPlatform::ComCallerTerminal(int16_t& columns, int16_t& rows, std::string& name) {
+  int c = 0, r = 0;
+  name.clear();
+  if (kit_) kit_->CallerTerminal(c, r, name);
+  columns = int16_t(std::clamp(c, 0, 32767));
+  rows = int16_t(std::clamp(r, 0, 32767));
 }
 
 // --- Break handler, random numbers, program end.

@@ -65,6 +65,9 @@ class PosixPlatform : public Platform {
   void ComFlushOutput() override;
   size_t ComOutputWaiting() override;
   void ComOutputWait(int max_ms) override;
+  std::string ComCharsetSetting() override;
+  void ComSetUtf8(bool on) override;
+  void ComCallerTerminal(int16_t& columns, int16_t& rows, std::string& name) override;
   void RunShell() override;
   void IgnoreBreak() override;
   void SeedRandom(uint32_t seed) override;

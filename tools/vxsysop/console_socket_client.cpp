@@ -124,6 +124,17 @@ std::string Printable(const std::string& cp437) {
   return out;
 }
 
+// The caller's terminal as its client told it: "ANSI 80x24", "-" when
+// nothing is known.
+std::string TerminalText(const NodeInfo& info) {
+  std::string text = info.terminal;
+  if (info.columns > 0 && info.rows > 0) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(info.columns) + "x" + std::to_string(info.rows);
+  }
+  return text.empty() ? "-" : text;
+}
+
 // The minutes of "TL:[n]" on the status line's first row, "-" without.
 std::string TimeLeftOf(const std::string& row24) {
   size_t at = row24.find("TL:[");
@@ -255,8 +266,8 @@ int ListNodes(const std::string& dir) {
       line += "(" + error + ")";
     } else if (frame.type == FrameType::kInfo && DecodeInfo(frame.payload, info)) {
       line += Pad(Printable(info.caller), 30) + "  " + Pad(TimeLeftOf(info.status24), 9) + "  " +
-              Pad(SinceText(info.started), 16) + "  " + std::to_string(info.pid) +
-              (info.attached ? "  (sysop attached)" : "");
+              Pad(SinceText(info.started), 16) + "  " + Pad(std::to_string(info.pid), 7) + "  " +
+              Pad(TerminalText(info), 24) + (info.attached ? "  (sysop attached)" : "");
     } else if (frame.type == FrameType::kBye) {
       line += "(" + Printable(frame.payload) + ")";
     } else {
@@ -269,8 +280,8 @@ int ListNodes(const std::string& dir) {
     std::printf("No node is running (%s).\n", dir.c_str());
     return 0;
   }
-  std::printf(" Node  %s  %s  %s  Pid\n", Pad("Caller", 30).c_str(), Pad("Time left", 9).c_str(),
-              Pad("Since", 16).c_str());
+  std::printf(" Node  %s  %s  %s  %s  Terminal\n", Pad("Caller", 30).c_str(),
+              Pad("Time left", 9).c_str(), Pad("Since", 16).c_str(), Pad("Pid", 7).c_str());
   for (const std::string& line : lines) std::printf("%s\n", line.c_str());
   return 0;
 }
