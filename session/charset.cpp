@@ -99,7 +99,7 @@ void StartCallerCharset() {
   Door.CallerCharset = kCharsetCp437;
   if (Door.ComPort != 0 && setting == "utf8") {
     Door.CallerCharset = kCharsetUtf8;
-  } else if (Door.ComPort != 0 && setting == "auto" && Door.GraphicsMode == 1 &&
+  } else if (Door.ComPort != 0 && setting == "auto" && Door.GraphicsMode == kGraphicsAnsi &&
              !ComCarrierLost()) {
     Door.CallerCharset = AskTerminal();
   }
@@ -108,8 +108,9 @@ void StartCallerCharset() {
 }
 
 void ApplyCallerCharset() {
-  CurrentPlatform().ComSetUtf8(Door.CallerCharset == kCharsetUtf8 &&
-                               (Door.GraphicsMode == 0 || Door.GraphicsMode == 1));
+  CurrentPlatform().ComSetUtf8(
+      Door.CallerCharset == kCharsetUtf8 &&
+      (Door.GraphicsMode == kGraphicsPlain || Door.GraphicsMode == kGraphicsAnsi));
 }
 
 void NoteCallerTerminal() {
