@@ -7,7 +7,7 @@
 #include "input/keys.h"
 
 #include "input/sysop_keys.h"
-#include "session/charset.h"
+#include "terminal/charset.h"
 #include "session/clock.h"
 #include "session/door_state.h"
 #include "session/exit.h"

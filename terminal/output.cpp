@@ -21,7 +21,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "session/charset.h"
+#include "terminal/charset.h"
 #include "session/clock.h"
 #include "session/door_state.h"
 #include "session/exit.h"

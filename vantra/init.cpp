@@ -18,7 +18,7 @@
 #include "session/clock.h"
 #include "session/config.h"
 #include "session/door_files.h"
-#include "session/charset.h"
+#include "terminal/charset.h"
 #include "session/door_state.h"
 #include "session/dropfile.h"
 #include "session/exit.h"

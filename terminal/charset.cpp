@@ -4,7 +4,7 @@
 // Bytes the caller sends while the probe waits (other than the two
 // reports) are dropped: the session has not begun, there is nothing yet
 // they could answer.
-#include "session/charset.h"
+#include "terminal/charset.h"
 
 #include <string>
 #include <utility>
