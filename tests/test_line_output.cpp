@@ -181,8 +181,8 @@ TEST_F(LineOutputTest, EverythingWrittenReachesTheCallerAtTheEnd) {
   close(door);  // the door's exit: the last descriptor of the socket goes
   reader.join();
   close(caller);
-  // The telnet offer came first: 12 bytes.
-  EXPECT_EQ(received.load(), total + 12);
+  // The telnet offer came first: 18 bytes (six option commands).
+  EXPECT_EQ(received.load(), total + 18);
 }
 
 }  // namespace

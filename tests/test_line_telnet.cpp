@@ -242,6 +242,7 @@ TEST_F(TelnetLineTest, Utf8CallerBothWays) {
   kit->SetUtf8(true);
   kit->WriteChar(0xDA);
   kit->WriteString("\x1b[1m\xc4\xff");
+  kit->FlushOutput();
   EXPECT_EQ(ReadQuiet(peer_), "┌\x1b[1m─\u00a0");
   WriteAll(peer_, "\xe2\x94");
   EXPECT_EQ(KitRead(*kit, 1, 50), "");
