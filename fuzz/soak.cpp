@@ -79,7 +79,7 @@ class SoakPlatform : public ScriptedPlatform {
     sent += TakeSent().size();
     const int64_t now = Elapsed();
     if (now >= next_sample_) Sample(now);
-    if (max_ms == kKeyWaitMs && CallerBytesQueued() == 0 && LocalKeysQueued() == 0) Act(now);
+    if (max_ms >= kKeyWaitMs && CallerBytesQueued() == 0 && LocalKeysQueued() == 0) Act(now);
     return ScriptedPlatform::IdleWait(max_ms);
   }
 

@@ -4,16 +4,32 @@
 // asked again.
 #include "session/input_round.h"
 
+#include <algorithm>
+
 #include "session/clock.h"
 #include "session/door_state.h"
 #include "session/serial.h"
 
 namespace vantra {
 
+// A key wait that runs the minute tick need not wake before the tick is
+// due: it sleeps until then (the platform wakes earlier for what only the
+// clock shows it, such as a serial line's carrier). The tick is due once
+// the rounded time of day is more than 60 seconds past MinuteMark, that is
+// from MinuteMark + 60.5 seconds on.
+int InputRound::WaitMs() const {
+  if (!rules_.check || rules_.wait_ms != kKeyWaitMs) return rules_.wait_ms;
+  double until = double(Door.MinuteMark) + 60.5 - double(TimeOfDay());
+  if (until > 43200) until -= 86400;   // the mark before midnight, now after
+  if (until < -43200) until += 86400;  // the mark just after midnight
+  if (until > 61) return rules_.wait_ms;  // a mark ahead of the clock: look often
+  return std::max(rules_.wait_ms, int(until * 1000));
+}
+
 RoundResult InputRound::Next() {
   Platform& platform = CurrentPlatform();
   if (idle_) {
-    seen_ = platform.IdleWait(rules_.wait_ms);
+    seen_ = platform.IdleWait(WaitMs());
   } else {
     seen_ = WaitReport{};
   }

@@ -41,7 +41,9 @@ struct RoundRules {
   bool local_first = false;
   // The caller's bytes, and the hang-up signal and the carrier, looked at.
   bool line = true;
-  // The idle wait after a round that found nothing.
+  // The idle wait after a round that found nothing. A key wait with the
+  // minute tick (wait_ms kKeyWaitMs and a check) waits until the tick is
+  // due, and never less than this.
   int wait_ms = kKeyWaitMs;
 };
 
@@ -65,6 +67,7 @@ class InputRound {
   RoundResult Next();
 
  private:
+  int WaitMs() const;
   RoundRules rules_;
   bool idle_ = false;
   // What the last idle wait saw; before the first, everything may be new.

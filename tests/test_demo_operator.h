@@ -25,7 +25,7 @@ class Operator : public ScriptedPlatform {
   size_t StepsLeft() const { return steps_.size(); }
 
   WaitReport IdleWait(int max_ms) override {
-    if (max_ms == kKeyWaitMs && LocalKeysQueued() == 0 && !steps_.empty()) {
+    if (max_ms >= kKeyWaitMs && LocalKeysQueued() == 0 && !steps_.empty()) {
       auto step = std::move(steps_.front());
       steps_.pop_front();
       step();

@@ -24,7 +24,7 @@ class WalkingCaller : public ScriptedPlatform {
   // Menu entries chosen so far (10 = Exit).
   int Entries() const { return entry_; }
   WaitReport IdleWait(int max_ms) override {
-    if (max_ms == kKeyWaitMs && CallerBytesQueued() == 0 && LocalKeysQueued() == 0) NextKey();
+    if (max_ms >= kKeyWaitMs && CallerBytesQueued() == 0 && LocalKeysQueued() == 0) NextKey();
     return ScriptedPlatform::IdleWait(max_ms);
   }
 

@@ -2,6 +2,7 @@
 // of wait, a caller whose byte waits is not ended as idle by the tick of
 // the same round, and a key typed in answer to a menu being drawn is kept.
 #include <functional>
+#include <vector>
 
 #include "fixture.h"
 
@@ -91,6 +92,43 @@ TEST_F(InputRoundTest, AWaitingCallerByteIsActivityBeforeTheMinuteTick) {
   Door.LastActivity = ClockSecondsRounded() - 200;
   Door.MinuteMark = ClockSecondsRounded() - 70;
   EXPECT_THROW(GetKey(source), ProgramEnded);
+}
+
+// A key wait sleeps until the minute tick is due, not twice a second: the
+// waits it asks for add up to the time to the tick, and the tick comes on
+// time all the same.
+class WaitRecorder : public ScriptedPlatform {
+ public:
+  WaitReport IdleWait(int max_ms) override {
+    asked.push_back(max_ms);
+    return ScriptedPlatform::IdleWait(max_ms);
+  }
+  std::vector<int> asked;
+};
+
+TEST(LongWaitTest, AKeyWaitSleepsUntilTheMinuteTickIsDue) {
+  struct Case {
+    double seconds_since_mark;
+    int longest_ms;  // the first wait asked for
+  } cases[] = {{0, 60500}, {30, 30500}, {60.4, 500}, {61, 60500}};  // 61: ticks at once
+  for (const Case& c : cases) {
+    ResetProcessState();
+    WaitRecorder wr;
+    InstallPlatform(&wr);
+    wr.SetTime(23, 59, 40);  // the tick falls across midnight for some
+    Door.MinuteMark = ClockSecondsRounded();
+    Door.LastActivity = Door.MinuteMark;
+    Door.TimeLeft = 10;
+    wr.Advance(c.seconds_since_mark);
+    wr.At(120, [&wr] { wr.QueueLocalKey("x"); });
+    wr.SetIdleBudget(200);
+    int16_t source = 0;
+    EXPECT_EQ(GetKey(source), "x");
+    ASSERT_FALSE(wr.asked.empty());
+    EXPECT_NEAR(wr.asked.front(), c.longest_ms, 60) << c.seconds_since_mark;
+    EXPECT_LT(Door.TimeLeft, 10) << "the tick still came";
+    InstallPlatform(nullptr);
+  }
 }
 
 // A caller who answers as soon as he sees the last entry: the key comes in

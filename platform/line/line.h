@@ -60,6 +60,10 @@ class LineKit {
   virtual void SetUtf8(bool /*on*/) {}
   // True when the caller uses standard input/output (no local console then).
   virtual bool UsesStdio() const { return false; }
+  // True when a lost carrier shows only when the line is asked (a serial
+  // line's DCD): the idle wait then wakes twice a second to ask it. A
+  // socket or a pipe shows its end in the poll itself.
+  virtual bool CarrierNeedsLooking() const { return false; }
 };
 
 }  // namespace vantra

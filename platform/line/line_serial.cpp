@@ -57,6 +57,7 @@ class SerialLine : public StreamLine {
   SerialLine(int fd, bool owned, int saved_flags, const termios& saved, const SerialParams& p)
       : StreamLine(fd, fd), owned_(owned), saved_flags_(saved_flags), saved_(saved), params_(p) {}
   ~SerialLine() override { Close(); }
+  bool CarrierNeedsLooking() const override { return true; }
 
   bool Setup(std::string& error) {
     termios t = saved_;

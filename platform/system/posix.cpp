@@ -24,6 +24,8 @@ namespace {
 
 // At most this often between two frames, unless forced.
 constexpr int64_t kFrameMs = 30;
+// The longest idle wait while something needs the clock to be seen.
+constexpr int64_t kPeriodicLookMs = 500;
 
 }  // namespace
 
@@ -336,6 +338,11 @@ WaitReport PosixPlatform::IdleWait(int max_ms) {
 
   int64_t now = MonotonicMs();
   int64_t timeout = std::max(max_ms, 0);
+  // What only the clock brings out wakes the wait twice a second: a serial
+  // line's carrier, a sysop's console socket that has frames to take or to
+  // shed, a terminal that still takes an earlier frame.
+  if ((kit_ && kit_->CarrierNeedsLooking()) || socket_.Attached() || console_.Busy())
+    timeout = std::min<int64_t>(timeout, kPeriodicLookMs);
   int64_t deadline = keys_.Deadline();
   if (deadline >= 0) timeout = std::clamp<int64_t>(deadline - now, 0, timeout);
 
