@@ -13,6 +13,7 @@
 #include "demo/geninfo.h"
 #include "demo/widget_demos.h"
 #include "platform/platform.h"
+#include "platform/rounding.h"
 #include "session/clock.h"
 #include "session/door_state.h"
 #include "session/exit.h"
@@ -70,7 +71,7 @@ void RunDemo() {
     ExitDoorAndEnd(kExitNormal);
   }
   // Hundredths since midnight: two runs in the same second still differ.
-  CurrentPlatform().SeedRandom(uint32_t(std::lround(double(ClockSeconds()) * 100.0)));
+  CurrentPlatform().SeedRandom(uint32_t(RoundHalfAway(double(ClockSeconds()) * 100.0)));
 
   for (;;) {
     DrawTitleScreen();

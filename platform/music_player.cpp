@@ -19,9 +19,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 
 #include "platform/platform.h"
+#include "platform/rounding.h"
 
 namespace vantra {
 
@@ -45,8 +45,30 @@ int SemitoneOf(char letter) {
   }
 }
 
+// 2^(k/12): the equal-tempered semitones of one octave, so that a note's
+// frequency needs no pow (and the library no libm).
+constexpr double kSemitone[12] = {
+    1,
+    1.0594630943592953,
+    1.122462048309373,
+    1.189207115002721,
+    1.2599210498948732,
+    1.3348398541700344,
+    1.4142135623730951,
+    1.4983070768766815,
+    1.5874010519681994,
+    1.681792830507429,
+    1.7817974362806785,
+    1.8877486253633868,
+};
+
 int FrequencyOf(int note_number) {
-  return int(std::lround(440.0 * std::pow(2.0, (note_number - kNoteA2) / 12.0)));
+  int steps = note_number - kNoteA2;
+  int octave = steps >= 0 ? steps / 12 : -((11 - steps) / 12);
+  double f = 440.0 * kSemitone[steps - octave * 12];
+  for (; octave > 0; --octave) f *= 2;
+  for (; octave < 0; ++octave) f /= 2;
+  return int(RoundHalfAway(f));
 }
 
 class Reader {

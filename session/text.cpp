@@ -1,6 +1,8 @@
 // Text conversions shared by the whole door.
 #include "session/text.h"
 
+#include "platform/rounding.h"
+
 #include <cmath>
 #include <limits>
 
@@ -39,7 +41,7 @@ namespace {
 template <typename T>
 T RoundTo(double value) {
   if (std::isnan(value)) return 0;
-  double r = std::nearbyint(value);  // default rounding mode: halves to even
+  double r = RoundHalfEven(value);
   if (r <= double(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
   if (r >= double(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
   return T(r);

@@ -30,6 +30,7 @@
 #include <cstddef>
 
 #include "platform/platform.h"
+#include "platform/rounding.h"
 #include "platform/scan_codes.h"
 #include "session/clock.h"
 #include "session/door_state.h"
@@ -135,12 +136,12 @@ void UpdateIndicator(Box& b) {
   if (b.item_count <= b.rows) return;
   const float p = float(b.top_item + b.bar_row - 1) / float(b.item_count);
   const float steps = float(std::min<int>(b.item_count, 10) - 1);
-  if (std::floor(steps * b.thumb + 7.0f) == std::floor(steps * p + 7.0f)) return;
+  if (FloorToInt(steps * b.thumb + 7.0f) == FloorToInt(steps * p + 7.0f)) return;
   const float span = float(b.rows - 1);
-  PositionCursor(int16_t(b.top + 1 + int(std::floor(span * b.thumb))), BorderCol(b));
+  PositionCursor(int16_t(b.top + 1 + FloorToInt(span * b.thumb)), BorderCol(b));
   ChangeColor(b.border_type == 1 ? b.shade_color : b.border_color, b.back_color);
   SendText(std::string(1, b.border_type == 3 ? '\xBA' : '\xB3'));
-  PositionCursor(int16_t(b.top + 1 + int(std::floor(span * p))), BorderCol(b));
+  PositionCursor(int16_t(b.top + 1 + FloorToInt(span * p)), BorderCol(b));
   ChangeColor(7, 0);
   SendText(std::string(1, kBlock));
   b.thumb = p;

@@ -1,5 +1,6 @@
 // Speaker tones: WAV recording, the sound device or the terminal bell.
 #include "platform/sound/audio.h"
+#include "platform/rounding.h"
 #include "platform/system/monotonic.h"
 
 #include <errno.h>
@@ -72,7 +73,7 @@ void Speaker::Tone(int freq_hz, double milliseconds, bool listening) {
   }
   // Sample counts follow the running total, so rounding never drifts.
   total_ms_ += milliseconds;
-  int64_t target = std::llround(total_ms_ * kSampleRate / 1000.0);
+  int64_t target = RoundHalfAway(total_ms_ * kSampleRate / 1000.0);
   size_t count = size_t(target - samples_);
   samples_ = target;
   switch (output_) {

@@ -1,4 +1,5 @@
-// Sound through the ALSA default device, when the build has ALSA.
+// Sound through the ALSA default device, when the machine has the library
+// (loaded at the first tone that needs it).
 #pragma once
 
 #include <cstddef>
@@ -14,7 +15,7 @@ class AlsaOutput {
   ~AlsaOutput() { Close(); }
 
   // Opens the default playback device for 16-bit mono; false when there is
-  // none (or the build has no ALSA). Prints nothing.
+  // none (or no sound library on the machine). Prints nothing.
   bool Open(int sample_rate);
   bool IsOpen() const { return pcm_ != nullptr; }
   // Plays the samples; blocks while the device's buffer is full.
@@ -25,5 +26,8 @@ class AlsaOutput {
  private:
   void* pcm_ = nullptr;
 };
+
+// True when the sound library is loaded in this process.
+bool SoundLibraryLoaded();
 
 }  // namespace vantra
