@@ -9,6 +9,7 @@
 
 #include "demo/songs.h"
 #include "demo/style.h"
+#include "input/detect.h"
 #include "input/keys.h"
 #include "platform/platform.h"
 #include "session/door_state.h"

@@ -21,10 +21,10 @@
 #include <cstdint>
 #include <string>
 
+#include "input/input_round.h"
 #include "platform/platform.h"
 #include "session/door_state.h"
 #include "session/exit.h"
-#include "session/input_round.h"
 #include "session/serial.h"
 #include "session/text.h"
 #include "terminal/color.h"

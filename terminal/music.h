@@ -1,4 +1,4 @@
-// ANSI music to the caller, and the probe for the caller's emulation.
+// ANSI music to the caller.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,5 @@
 namespace vantra {
 
 void PlayAnsiMusic(const std::string& music);
-// 0 none, 1 ANSI, 2 AVATAR.
-int16_t DetectTerminal();
 
 }  // namespace vantra

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "input/chat.h"
+#include "input/detect.h"
 #include "input/keys.h"
 #include "input/minute_tick.h"
 #include "input/sysop_keys.h"

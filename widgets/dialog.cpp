@@ -29,14 +29,14 @@
 #include <cmath>
 #include <cstddef>
 
+#include "input/input_round.h"
+#include "input/keys.h"
 #include "platform/platform.h"
 #include "platform/rounding.h"
 #include "platform/scan_codes.h"
 #include "session/clock.h"
 #include "session/door_state.h"
-#include "input/keys.h"
 #include "session/exit.h"
-#include "session/input_round.h"
 #include "session/serial.h"
 #include "terminal/color.h"
 #include "terminal/cursor.h"

@@ -2,7 +2,7 @@
 // right after it: anything the round itself runs (a sysop key may start a
 // shell or a chat) can change the picture, so after a key the line is
 // asked again.
-#include "session/input_round.h"
+#include "input/input_round.h"
 
 #include <algorithm>
 

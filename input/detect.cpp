@@ -1,0 +1,86 @@
+// The probe that finds the caller's emulation.
+//
+// The probe is black on black, ^Y, a blank, byte 20 and a cursor-position
+// request. An ANSI terminal shows three glyphs and answers ESC[1;4R; an
+// AVATAR terminal takes ^Y blank 20 as twenty blanks and answers ESC[1;21R.
+// It goes straight to the line, past the local interpreter, so the sysop's
+// screen and the colour pair ChangeColor remembers are left alone. Its
+// waits are input rounds, so a hang-up ends them as it ends any key wait.
+#include "input/detect.h"
+
+#include <string>
+
+#include "input/input_round.h"
+#include "session/clock.h"
+#include "session/door_state.h"
+#include "session/serial.h"
+#include "terminal/cursor.h"
+
+namespace vantra {
+
+namespace {
+
+// Seconds from `start` to now on the seconds-since-midnight clock. The
+// clock reads 86400 and a little during the first second of the day and
+// drops to 1 after it; a negative difference therefore means the day turned
+// over, whichever side of that second the wait began on.
+float SecondsSince(float start) {
+  float elapsed = ClockSeconds() - start;
+  if (elapsed < 0) elapsed += 86400.0f;
+  return elapsed;
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+int16_t DetectTerminal() {
+  static const std::string kProbe = "\x1b[30;40m\x19\x20\x14\x1b[6n";
+  static const std::string kAnsiAnswer = "\x1b[1;4R";
+  static const std::string kAvatarAnswer = "\x1b[1;21R";
+
+  ComFlushInput();
+  ClearScreen();
+  ComWriteString(kProbe);
+
+  // First a pause of one second that a local key ends early (the key stays
+  // for the door's next read), then 1.1 seconds for the answer to come in.
+  // The answer is taken in during the pause already: an idle wait returns
+  // at once while received bytes lie unread, so a pause that left them in
+  // the buffer would spin. A complete answer ends the wait there and then;
+  // only the tail of the answer is compared, so the result is the same.
+  RoundRules rules;
+  rules.local = RoundRules::Local::kLook;
+  rules.wait_ms = 10;
+  InputRound round(rules);
+  bool pausing = true;
+  float start = ClockSeconds();
+  std::string answer;
+  for (;;) {
+    RoundResult r = round.Next();
+    // A caller who has gone (or a BBS that hung up) answers nothing: no
+    // need to wait the rest of the two seconds, the door's next key wait
+    // ends the session.
+    if (r.gone) return 0;
+    if (r.caller >= 0) {
+      answer.push_back(char(r.caller));
+      if (EndsWith(answer, kAnsiAnswer)) return 1;
+      if (EndsWith(answer, kAvatarAnswer)) return 2;
+      // Keep the string short however much noise arrives.
+      if (answer.size() > 64) answer.erase(0, answer.size() - kAvatarAnswer.size());
+    }
+    if (pausing) {
+      if (r.local_waiting || SecondsSince(start) >= 1.0f) {
+        pausing = false;
+        start = ClockSeconds();
+      }
+    } else if (SecondsSince(start) >= 1.1f) {
+      return 0;
+    }
+  }
+}
+
+}  // namespace vantra
