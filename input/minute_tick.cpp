@@ -22,9 +22,11 @@ namespace {
 
 constexpr int32_t kDay = 86400;
 constexpr int32_t kMinute = 60;
-constexpr double kIdleLimit = 180.0;
+int32_t idle_limit = 180;  // seconds; 0: none
 
 }  // namespace
+
+void SetIdleLimit(int32_t seconds) { idle_limit = seconds < 0 ? 0 : seconds; }
 
 void MinuteTick() {
   int32_t now = Round32(TimeOfDay());
@@ -34,7 +36,7 @@ void MinuteTick() {
 
   double idle = double(ClockSeconds()) - double(Door.LastActivity);
   if (idle < 0) idle += kDay;
-  if (idle >= kIdleLimit) {
+  if (idle_limit > 0 && idle >= idle_limit) {
     CurrentPlatform().ConsoleClear();
     ExitDoorAndEnd(kExitIdle);
   }

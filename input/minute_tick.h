@@ -2,9 +2,15 @@
 // at 0, the status-line redraw.
 #pragma once
 
+#include <cstdint>
+
 namespace vantra {
 
 // May end the program.
 void MinuteTick();
+
+// The idle limit the tick applies, in seconds; 0 switches it off. 180
+// unless a door sets another.
+void SetIdleLimit(int32_t seconds);
 
 }  // namespace vantra

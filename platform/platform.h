@@ -143,6 +143,10 @@ class Platform {
   // inherited handle; 0 and -1: none), told before ComOpen, which then
   // drives that line whatever the kit's own settings say.
   virtual void SetDoor32Line(int /*comm_type*/, int /*handle*/) {}
+  // One line into the system log under the name `ident`: syslog(3) on the
+  // POSIX platform, kept for the test on the scripted one, nothing
+  // elsewhere.
+  virtual void SystemLog(const std::string& /*ident*/, const std::string& /*line*/) {}
 };
 
 // The process-wide current platform. main() or a test fixture installs it;

@@ -47,6 +47,9 @@ void ScriptedPlatform::Reset() {
   on_shell_ = nullptr;
   console_lines_.clear();
   console_clears_ = 0;
+  log_lines_.clear();
+  screen_before_clear_.clear();
+  hangup_ = false;
   break_ignored_ = false;
   randoms_.clear();
   next_random_ = 0;
@@ -329,7 +332,20 @@ WaitReport ScriptedPlatform::Seen() const {
 
 void ScriptedPlatform::ConsoleClear() {
   ++console_clears_;
+  screen_before_clear_.clear();
+  for (int r = 1; r <= 25; ++r) screen_before_clear_.push_back(RowTrim(r));
   ResetVideo();
+}
+
+std::vector<std::string> ScriptedPlatform::LastScreen() const {
+  if (console_clears_ > 0) return screen_before_clear_;
+  std::vector<std::string> rows;
+  for (int r = 1; r <= 25; ++r) rows.push_back(RowTrim(r));
+  return rows;
+}
+
+void ScriptedPlatform::SystemLog(const std::string& ident, const std::string& line) {
+  log_lines_.push_back(ident + ": " + line);
 }
 
 void ScriptedPlatform::ConsolePrint(const std::string& line) { console_lines_.push_back(line); }

@@ -14,6 +14,9 @@
 // budget has passed since the last delivery, IdleWait throws ScriptStalled,
 // so a door that waits for input the script never gives fails the test with
 // a message instead of hanging.
+//
+// A hang-up signal from the BBS is RaiseHangup(); the screen as it was when
+// the session's end cleared the console stays readable as LastScreen().
 #pragma once
 
 #include <cstdint>
@@ -90,6 +93,8 @@ class ScriptedPlatform : public Platform {
   // True while the kit translates for a UTF-8 terminal (ComSetUtf8). Then
   // Sent() holds the translated bytes and queued caller bytes are decoded.
   bool Utf8() const { return utf8_; }
+  // The BBS's hang-up signal (SIGHUP): HangupRequested is true from now on.
+  void RaiseHangup() { hangup_ = true; }
   size_t LocalKeysQueued() const { return local_keys_.size(); }
   size_t CallerBytesQueued() const { return caller_bytes_.size(); }
   int IdleWaits() const { return idle_waits_; }
@@ -114,6 +119,10 @@ class ScriptedPlatform : public Platform {
   // Row r with trailing blanks removed.
   std::string RowTrim(int r) const;
   std::vector<std::string> Screen() const;
+  // The rows (trailing blanks removed) as they were before the last console
+  // clear, which every end of a session but the door's own makes; the
+  // rows as they are when the console has not been cleared.
+  std::vector<std::string> LastScreen() const;
   uint8_t Attr(int r, int c) const;
   // The hardware cursor as last placed.
   int CursorRowShown() const;
@@ -126,6 +135,8 @@ class ScriptedPlatform : public Platform {
   // Called inside RunShell (a test can look at the screen there).
   void OnShell(std::function<void()> action) { on_shell_ = std::move(action); }
   const std::vector<std::string>& ConsoleLines() const { return console_lines_; }
+  // What went to the system log, one element a line.
+  const std::vector<std::string>& LogLines() const { return log_lines_; }
   int ConsoleClears() const { return console_clears_; }
   bool BreakIgnored() const { return break_ignored_; }
   void SetRandomValues(std::vector<double> values) { randoms_ = std::move(values); next_random_ = 0; }
@@ -162,6 +173,8 @@ class ScriptedPlatform : public Platform {
   WaitReport IdleWait(int max_ms) override;
   void ConsoleClear() override;
   void ConsolePrint(const std::string& line) override;
+  bool HangupRequested() override { return hangup_; }
+  void SystemLog(const std::string& ident, const std::string& line) override;
 
  private:
   struct Timed {
@@ -202,6 +215,9 @@ class ScriptedPlatform : public Platform {
   int shells_ = 0;
   std::function<void()> on_shell_;
   std::vector<std::string> console_lines_;
+  std::vector<std::string> log_lines_;
+  std::vector<std::string> screen_before_clear_;
+  bool hangup_ = false;
   int console_clears_ = 0;
   bool break_ignored_ = false;
   std::vector<double> randoms_;

@@ -4,6 +4,7 @@ set -euo pipefail
 need=()
 [ -f /usr/include/libtelnet.h ] || need+=(libtelnet-dev)
 [ -f /usr/include/alsa/asoundlib.h ] || need+=(libasound2-dev)
+[ -f /usr/include/fmt/format.h ] || need+=(libfmt-dev)  # vantra/door.h's Print
 [ -f /usr/include/vterm.h ] || need+=(libvterm-dev)  # the benchmarks' comparison only
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)  # bench/ (vxbench)
 if [ "${1:-}" = "--tests" ]; then

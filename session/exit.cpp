@@ -6,6 +6,7 @@
 #include "session/exit.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "platform/platform.h"
 #include "session/door_state.h"
@@ -20,8 +21,23 @@ void ExitDoor() {
   if (Door.ComPort != 0) ComClose();
 }
 
+namespace {
+
+std::function<void(ExitStatus)> before_end, instead_of_end;
+
+}  // namespace
+
+void SetSessionEndHooks(std::function<void(ExitStatus)> before,
+                        std::function<void(ExitStatus)> instead) {
+  before_end = std::move(before);
+  instead_of_end = std::move(instead);
+}
+
 void ExitDoorAndEnd(ExitStatus status) {
+  // Once only: nothing the hook does can end the session a second time.
+  if (auto before = std::exchange(before_end, nullptr)) before(status);
   ExitDoor();
+  if (instead_of_end) instead_of_end(status);
   CurrentPlatform().EndProgram(status);
   std::abort();  // a platform's EndProgram never returns
 }

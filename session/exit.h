@@ -2,6 +2,8 @@
 // tell the BBS why the door ended.
 #pragma once
 
+#include <functional>
+
 namespace vantra {
 
 // The program's exit status, one per way a session ends, so that a BBS can
@@ -21,5 +23,13 @@ void ExitDoor();
 
 // ExitDoor, then the end of the program with the status of the reason.
 [[noreturn]] void ExitDoorAndEnd(ExitStatus status);
+
+// For a framework that runs the door's code inside its own frame (the
+// door-author API): `before` runs first in ExitDoorAndEnd, once, while the
+// line is still open (it may tell the caller why); `instead_of_end` runs
+// after ExitDoor in place of the platform's program end and leaves by
+// throwing (if it returns, the program ends as usual). Empty: neither.
+void SetSessionEndHooks(std::function<void(ExitStatus)> before,
+                        std::function<void(ExitStatus)> instead_of_end);
 
 }  // namespace vantra

@@ -33,6 +33,10 @@ namespace vantra {
 namespace {
 
 std::string command_line;
+// Set by SetDoorArguments: the configuration's path as given, and LOCAL.
+bool have_arguments = false;
+std::string argument_config;
+bool argument_local = false;
 
 [[noreturn]] void StartFailure(const std::string& message) {
   Platform& p = CurrentPlatform();
@@ -55,6 +59,13 @@ std::string TrimBlanks(const std::string& s, bool left, bool right) {
 
 void SetCommandLine(const std::string& line) {
   command_line = line;
+  have_arguments = false;
+}
+
+void SetDoorArguments(const std::string& config_path, bool local) {
+  have_arguments = true;
+  argument_config = config_path;
+  argument_local = local;
 }
 
 void SetCommandLine(int argc, char** argv) {
@@ -64,6 +75,7 @@ void SetCommandLine(int argc, char** argv) {
     line += argv[i];
   }
   command_line = line;
+  have_arguments = false;
 }
 
 void InitDoor() {
@@ -74,6 +86,10 @@ void InitDoor() {
   bool local = local_at != std::string::npos;
   std::string config_name =
       local ? TrimBlanks(line.substr(0, local_at), false, true) : TrimBlanks(line, true, true);
+  if (have_arguments) {
+    local = argument_local;
+    config_name = argument_config;
+  }
   if (config_name.empty()) StartFailure("No config file specified...");
 
   int16_t config = OpenInputFile(config_name);

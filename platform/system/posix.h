@@ -81,6 +81,7 @@ class PosixPlatform : public Platform {
   // Offers the console on the node's socket when there is no terminal.
   void SetNodeInfo(int node, const std::string& caller) override;
   void SetDoor32Line(int comm_type, int handle) override;
+  void SystemLog(const std::string& ident, const std::string& line) override;
   // The socket's file while the console is offered, else "".
   const std::string& ConsoleSocketPath() const { return socket_.Path(); }
 
