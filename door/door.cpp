@@ -15,6 +15,7 @@
 // warnings between rounds.
 #include "vantra/door.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -141,6 +142,15 @@ struct DoorSession {
 
 std::string Door::CallerName() const { return State().UserName; }
 std::string Door::CallerLocation() const { return State().UserLocation; }
+std::string Door::BbsName() const { return State().BbsName; }
+std::string Door::SysopName() const { return State().SysopName; }
+
+int Door::RandomBetween(int low, int high) {
+  if (high <= low) return low;
+  const double r = CurrentPlatform().Random();  // [0, 1)
+  const int n = low + int(r * double(int64_t(high) - low + 1));
+  return std::clamp(n, low, high);
+}
 int Door::SecurityLevel() const { return State().SecurityLevel; }
 int Door::Node() const { return State().NodeNumber; }
 bool Door::IsLocal() const { return State().ComPort == 0 && State().BaudRate == "LOCAL"; }

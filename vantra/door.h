@@ -84,6 +84,8 @@ class Door {
   // --- The session.
   std::string CallerName() const;
   std::string CallerLocation() const;
+  std::string BbsName() const;
+  std::string SysopName() const;
   int SecurityLevel() const;
   int Node() const;
   bool IsLocal() const;  // a LOCAL session: no caller, the sysop plays
@@ -94,6 +96,9 @@ class Door {
   // The door's own arguments: what followed the configuration path (and
   // LOCAL) on the command line.
   const std::vector<std::string>& Args() const { return args_; }
+  // A whole number from low to high, both included (the platform's random
+  // numbers: a test sets them with ScriptedPlatform::SetRandomValues).
+  int RandomBetween(int low, int high);
   // The caller's character set is not known to the library yet: CP437 is
   // assumed. A later version says here what the caller's terminal uses.
 
