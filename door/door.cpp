@@ -94,11 +94,12 @@ std::string SysopAction(const std::string& key) {
 }
 
 // Seconds from `then` (ClockSeconds or whole seconds) to now, across
-// midnight.
+// midnight. A time kept in whole seconds is rounded and may lie up to half
+// a second ahead of the clock: that is no day gone by, it is no time.
 double SecondsSince(double then) {
   double d = double(ClockSeconds()) - then;
-  if (d < 0) d += 86400;
-  return d;
+  if (d < -1) d += 86400;
+  return d < 0 ? 0 : d;
 }
 
 }  // namespace
@@ -144,6 +145,12 @@ std::string Door::CallerName() const { return State().UserName; }
 std::string Door::CallerLocation() const { return State().UserLocation; }
 std::string Door::BbsName() const { return State().BbsName; }
 std::string Door::SysopName() const { return State().SysopName; }
+
+int Door::SecondsOfDay() const {
+  int16_t h, m, sec, hs;
+  GetDosTime(h, m, sec, hs);
+  return (h * 60 + m) * 60 + sec;
+}
 
 int Door::RandomBetween(int low, int high) {
   if (high <= low) return low;

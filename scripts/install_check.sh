@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs VANTRA into a temporary prefix the way a sysop or a door author
-# would, then checks the installed copy: the example door in examples/door
-# is configured against it with find_package(vantra), built and its tests
-# run; a program built with pkg-config links; vxdemo finds its art where it
+# would, then checks the installed copy: the example doors in examples/door
+# and examples/guess are configured against it with find_package(vantra),
+# built and their tests run; they and a program built with pkg-config link
+# with pkg-config's flags alone; a door on vantra/door.h built with
+# pkg-config is called headless over telnet (whole keys, formatted output,
+# a hang-up that unwinds it and writes the drop file back); vxdemo finds its art where it
 # was installed; the manual pages (vxdemo, vxview, vxsysop) render. Exits non-zero on any failure.
 #
 #   scripts/install_check.sh [work-dir]   (default: a fresh temporary dir,
@@ -35,6 +38,7 @@ cmake --install "$work/build" >/dev/null
 
 step "installed files"
 for f in lib/libvantra.a include/vantra/vantra/vantra.h include/vantra/vantra/testing.h \
+         include/vantra/vantra/door.h include/vantra/vantra/door_testing.h \
          include/vantra/platform/scripted.h include/vantra/platform/system/posix.h \
          lib/cmake/vantra/vantraConfig.cmake lib/cmake/vantra/vantraConfigVersion.cmake \
          lib/cmake/vantra/vantraTargets.cmake lib/pkgconfig/vantra.pc \
@@ -55,13 +59,16 @@ done < <(find "$inc" -name '*.h')
 # The source tree's headers are not what the door builds against below.
 grep -rqs "$root" "$prefix/lib/cmake/vantra" && fail "the CMake package refers to the source tree"
 
-step "example door: find_package(vantra), build, tests"
-cmake -S "$root/examples/door" -B "$work/door" -DCMAKE_PREFIX_PATH="$prefix" \
-  -DCMAKE_INSTALL_PREFIX="$work/door-prefix" -DCMAKE_CXX_FLAGS=-Werror >/dev/null
-cmake --build "$work/door" -j"$jobs" >/dev/null
-(cd "$work/door" && ctest --output-on-failure -j"$jobs") || fail "the example door's tests failed"
-cmake --install "$work/door" >/dev/null
-[ -x "$work/door-prefix/bin/wall" ] || fail "the example door did not install"
+step "example doors: find_package(vantra), build, tests"
+for door in door guess; do
+  cmake -S "$root/examples/$door" -B "$work/$door" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_INSTALL_PREFIX="$work/door-prefix" -DCMAKE_CXX_FLAGS=-Werror >/dev/null
+  cmake --build "$work/$door" -j"$jobs" >/dev/null
+  (cd "$work/$door" && ctest --output-on-failure -j"$jobs") || fail "the example $door's tests failed"
+  cmake --install "$work/$door" >/dev/null
+done
+[ -x "$work/door-prefix/bin/wall" ] || fail "the example wall door did not install"
+[ -x "$work/door-prefix/bin/guess" ] || fail "the example guess door did not install"
 
 step "pkg-config"
 pc="env PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config"
@@ -85,6 +92,91 @@ CPP
 g++ -std=c++20 $($pc --cflags vantra) "$work/pc_door.cpp" -o "$work/pc_door" \
   $($pc --libs vantra) || fail "a door does not link with pkg-config's flags"
 "$work/pc_door" || fail "the pkg-config door did not run as expected"
+# The example doors with pkg-config's flags alone.
+for door in door guess; do
+  # shellcheck disable=SC2046
+  g++ -std=c++20 -Werror $($pc --cflags vantra) -I"$root/examples/$door/src" \
+    "$root/examples/$door"/src/*.cpp -o "$work/pc_$door" $($pc --libs vantra) ||
+    fail "the example $door does not build with pkg-config"
+done
+
+step "a door on vantra/door.h over telnet, headless"
+# Built with pkg-config; the caller is a socket client sending exact
+# bytes, the door has no terminal (setsid, standard I/O on /dev/null).
+cat > "$work/pc_keys.cpp" <<'CPP'
+#include <fstream>
+#include "vantra/door.h"
+struct Marker {  // a destructor the end must run
+  std::string path;
+  ~Marker() { std::ofstream(path) << "unwound\n"; }
+};
+int main(int argc, char** argv) {
+  return vantra::RunDoor(argc, argv, [](vantra::Door& door) {
+    Marker marker{door.Args().at(0)};
+    door.Print("ready {}\r\n", 42);
+    for (;;) door.Print("key {}\r\n", door.ReadKey().Describe());
+  });
+}
+CPP
+# shellcheck disable=SC2046
+g++ -std=c++20 -Werror $($pc --cflags vantra) "$work/pc_keys.cpp" -o "$work/pc_keys" \
+  $($pc --libs vantra) || fail "a vantra/door.h door does not build with pkg-config"
+mkdir -p "$work/keys"
+cp -r "$root/examples" "$work/keys/examples"
+sed -i '1s/^COM0:/COM1:/' "$work/keys/examples/DOOR.SYS"
+touch -d '2000-01-01 00:00' "$work/keys/examples/DOOR.SYS"
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+(cd "$work/keys" && exec env VANTRA_COM1="listen:$port" VANTRA_AUDIO=off setsid "$work/pc_keys" \
+  examples/door.cfg "$work/keys/unwound" </dev/null >/dev/null 2>"$work/keys/door.err") &
+door_pid=$!
+cat > "$work/keys/caller.py" <<'PY'
+import re, socket, sys, time
+port, door_pid = int(sys.argv[1]), int(sys.argv[2])
+for _ in range(100):
+    try:
+        s = socket.create_connection(("127.0.0.1", port), timeout=5)
+        break
+    except OSError:
+        time.sleep(0.1)
+else:
+    sys.exit("the door never listened")
+s.settimeout(0.2)
+seen = b""
+def read_for(seconds, until=None):
+    global seen
+    end = time.time() + seconds
+    while time.time() < end:
+        try:
+            data = s.recv(4096)
+        except socket.timeout:
+            data = b""
+        seen += data
+        text = re.sub(rb"\xff[\xfb-\xfe].|\xff.", b"", seen)
+        if until and until in text:
+            return text
+    return re.sub(rb"\xff[\xfb-\xfe].|\xff.", b"", seen)
+if b"ready 42" not in read_for(10, b"ready 42"):
+    sys.exit("no \"ready 42\": %r" % seen[-200:])
+for keys in (b"\x1b[A", b"\x1bOB", b"\x7f", b"\x08", b"\r"):
+    s.sendall(keys)
+    time.sleep(0.3)
+text = read_for(5, b"key Enter")
+got = re.findall(rb"key ([A-Za-z]+)", text)
+want = [b"Up", b"Down", b"Backspace", b"Backspace", b"Enter"]
+if got != want:
+    sys.exit("keys %r, expected %r" % (got, want))
+import os, signal
+os.kill(door_pid, signal.SIGHUP)
+read_for(2)
+PY
+python3 "$work/keys/caller.py" "$port" "$door_pid" || { kill "$door_pid" 2>/dev/null; fail "the telnet caller's check failed"; }
+rc=0
+wait "$door_pid" || rc=$?
+[ "$rc" -ne 0 ] || fail "the door ended by SIGHUP with status 0"
+[ -s "$work/keys/unwound" ] || fail "the hang-up did not run the door's destructors"
+[ "$(stat -c %Y "$work/keys/examples/DOOR.SYS")" -gt 946684800 ] ||
+  fail "the hang-up did not write the drop file back"
+grep -q '^COM1:' "$work/keys/examples/DOOR.SYS" || fail "the drop file written back lost its port"
 
 step "vxdemo finds its installed art"
 # Run from a folder without GENINFO.*, as a local session on a pseudo-terminal,

@@ -169,6 +169,15 @@ TEST_F(DoorApiTest, IdleWarnsBeforeItEndsAndTheLastScreenStaysReadable) {
   EXPECT_TRUE(shown);
 }
 
+TEST_F(DoorApiTest, ASessionStartedLateInItsSecondIsNotIdle) {
+  // The last activity is kept in whole seconds, rounded: 12:00:00.60 is
+  // noted as 12:00:01, which the clock has not reached yet.
+  sp.SetTime(12, 0, 0, 60);
+  sp.At(30, [this] { sp.QueueCallerBytes("q"); });
+  EXPECT_EQ(Run([](Door& door) { door.ReadKey(); }), kExitNormal);
+  EXPECT_EQ(SentText(sp).find("idle"), std::string::npos);
+}
+
 TEST_F(DoorApiTest, AKeyPutsTheIdleClockBack) {
   sp.At(50, [this] { sp.QueueCallerBytes("a"); });
   const int status = Run([&](Door& door) {

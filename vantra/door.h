@@ -96,6 +96,9 @@ class Door {
   // The door's own arguments: what followed the configuration path (and
   // LOCAL) on the command line.
   const std::vector<std::string>& Args() const { return args_; }
+  // The time of day in seconds since midnight, 0..86399, from the door's
+  // clock (the scripted one in tests).
+  int SecondsOfDay() const;
   // A whole number from low to high, both included (the platform's random
   // numbers: a test sets them with ScriptedPlatform::SetRandomValues).
   int RandomBetween(int low, int high);

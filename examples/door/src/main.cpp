@@ -1,12 +1,7 @@
 // wall: the door on the real machine. The BBS starts it as
-//   wall <door configuration> [LOCAL]
-// in the folder that holds its data file.
-#include <cstdio>
-#include <exception>
-
+//   wall <door configuration> [LOCAL] [--data FILE] [--art NAME]
+// in the folder that holds its data file (WALL.DAT unless given).
 #include "platform/system/file_system.h"
-#include "platform/system/posix.h"
-#include "vantra/vantra.h"
 #include "wall.h"
 
 #ifndef WALL_DATA_FILE
@@ -18,12 +13,12 @@
 
 namespace {
 
-// WALL.ANS where the door runs, else beside the program, else where it
-// was installed; "" when there is none.
+// WALL (the art, WALL.ANS) where the door runs, else beside the program,
+// else where it was installed; "" when there is none.
 std::string FindArt() {
   for (std::string dir : {std::string(), vantra::ProgramDirectory(), std::string(WALL_ART_DIR)}) {
     if (!dir.empty() && dir.back() != '/') dir += '/';
-    if (vantra::FileExists(dir + "WALL.ANS") == -1) return dir + "WALL.ANS";
+    if (!vantra::ResolveExistingFile(dir + "WALL.ANS").empty()) return dir + "WALL";
   }
   return "";
 }
@@ -31,17 +26,15 @@ std::string FindArt() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  vantra::PosixPlatform platform;
-  vantra::InstallPlatform(&platform);
-  try {
-    vantra::SetCommandLine(argc, argv);
-    vantra::InitDoor();  // ends the program itself when it cannot start
-    wall::RunWall({WALL_DATA_FILE, FindArt()});
-    vantra::ExitDoor();  // the caller's time back into the drop file
-    platform.EndProgram(vantra::kExitNormal);
-  } catch (const std::exception& e) {
-    platform.Shutdown();  // the terminal back before the message
-    std::fprintf(stderr, "wall: %s\n", e.what());
-  }
-  return 1;
+  vantra::SetLogName("wall");
+  return vantra::RunDoor(argc, argv, [](vantra::Door& door) {
+    wall::WallSettings settings{WALL_DATA_FILE, FindArt()};
+    std::string error;
+    if (!wall::ParseSettings(door.Args(), settings, error)) {
+      door.Log("{}", error);
+      door.Print("|RThis door is not set up right; the sysop has been told.\r\n");
+      return;
+    }
+    wall::RunWall(door, settings);
+  });
 }

@@ -1,138 +1,177 @@
 // The Wall's screens. ANSI and AVATAR callers get the framed wall and a
-// menu; plain-text callers a list and a one-key prompt. Callers' names and
-// messages are sent with the raw output calls, never SendText, so a "|" in
-// them is shown as it stands instead of changing colours.
+// lightbar menu; plain-text callers a list and a one-key prompt. Callers'
+// names and messages go out with Write or as Print arguments, never inside
+// a format string, so a "|" in them is shown as it stands instead of
+// changing colours.
 #include "wall.h"
 
-#include <cstdio>
 #include <vector>
 
-#include "vantra/vantra.h"
 #include "wall_file.h"
 
 namespace wall {
 
 namespace {
 
-using namespace vantra;
+using vantra::Door;
+using vantra::Emulation;
 
-constexpr int16_t kWallTop = 5, kWallBottom = 16;
-constexpr int16_t kBlue = 1;
+constexpr int kWallTop = 5, kWallBottom = 16;
 
-std::string Now() {
-  int16_t h, m, s, hs;
-  GetDosTime(h, m, s, hs);
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d", h, m);
-  return text;
+std::string Now(const Door& door) {
+  const int t = door.SecondsOfDay();
+  return fmt::format("{:02}:{:02}", t / 3600, t / 60 % 60);
 }
 
 std::string Pad(const std::string& text, size_t width) {
   return text.size() >= width ? text.substr(0, width) : text + std::string(width - text.size(), ' ');
 }
 
-void DrawWall(const WallSettings& settings) {
-  ClearScreen();
-  // The art is ANSI; AVATAR callers get the title as text.
-  bool art = Door.GraphicsMode == kGraphicsAnsi && !settings.art_file.empty() &&
-             DisplayAnyFile(settings.art_file) == 0;
-  if (!art) PrintAt(2, 24, "|YThe |WWall|Y of " + Door.BbsName, 14, 0);
-  MakeWindow(kWallTop, 3, kWallBottom, 78, " The last callers ", " newest first ", 1, 11, 3,
-             kBlue, 14);
-  std::vector<WallEntry> entries = LoadWall(settings.data_file);
-  if (entries.empty()) {
-    PrintAt(10, 22, "Nobody has written on the wall yet.", 7, kBlue);
-  }
-  int16_t row = kWallTop + 1;
-  for (auto e = entries.rbegin(); e != entries.rend(); ++e, ++row) {
-    PrintAtRaw(row, 5, e->time, 11, kBlue);
-    PrintAtRaw(row, 11, Pad(e->name, kNameLength), 15, kBlue);
-    PrintAtRaw(row, 32, e->message, 7, kBlue);
-  }
-  ChangeColor(7, 0);
+std::string Repeat(const std::string& piece, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += piece;
+  return out;
 }
 
-// The caller's line; true when it is on the wall.
-bool Write(const WallSettings& settings, int16_t row) {
-  PrintAt(row, 3, "|WYour words|B: ", 9, 0);
-  std::string text = CleanText(INPUTDATA(int16_t(kMessageLength), 15, kBlue, "", "", ""),
-                               kMessageLength);
+void DrawFrame(Door& door) {
+  door.SetColor(11, 1);
+  const std::string title = " The last callers ", footer = " newest first ";
+  door.MoveTo(kWallTop, 3);
+  door.Print("┌{}{}┐", title, Repeat("─", 74 - int(title.size())));
+  for (int row = kWallTop + 1; row < kWallBottom; ++row) {
+    door.MoveTo(row, 3);
+    door.Print("│{:74}│", "");
+  }
+  door.MoveTo(kWallBottom, 3);
+  door.Print("└{}{}┘", Repeat("─", 74 - int(footer.size())), footer);
+}
+
+void DrawWall(Door& door, const WallSettings& settings) {
+  door.Clear();
+  // The art is ANSI; AVATAR callers get the title as text.
+  const bool art = door.GetEmulation() == Emulation::kAnsi && !settings.art_file.empty() &&
+                   door.ShowFile(settings.art_file);
+  if (!art) {
+    door.MoveTo(2, 24);
+    door.Print("|YThe |WWall|Y of {}", door.BbsName());
+  }
+  DrawFrame(door);
+  const std::vector<WallEntry> entries = LoadWall(settings.data_file);
+  if (entries.empty()) {
+    door.MoveTo(10, 22);
+    door.SetColor(7, 1);
+    door.Print("Nobody has written on the wall yet.");
+  }
+  int row = kWallTop + 1;
+  for (auto e = entries.rbegin(); e != entries.rend(); ++e, ++row) {
+    door.MoveTo(row, 5);
+    door.SetColor(11, 1);
+    door.Write(e->time);
+    door.MoveTo(row, 11);
+    door.SetColor(15, 1);
+    door.Write(Pad(e->name, kNameLength));
+    door.MoveTo(row, 32);
+    door.SetColor(7, 1);
+    door.Write(e->message);
+  }
+  door.SetColor(7, 0);
+}
+
+// The caller's words through the input field; true when they are on the
+// wall.
+bool WriteWords(Door& door, const WallSettings& settings, bool& failed) {
+  vantra::InputOptions field;
+  field.max_length = kMessageLength;
+  field.foreground = 15;
+  field.background = 1;
+  const std::string text = CleanText(door.Input(field), kMessageLength);
+  failed = false;
   if (text.empty()) return false;
   std::string error;
-  if (!AddToWall(settings.data_file, {Now(), Door.UserName, text}, error)) {
+  if (!AddToWall(settings.data_file, {Now(door), door.CallerName(), text}, error)) {
     // The caller is not told where or why: that is the sysop's business.
-    PrintAt(row, 3, "|RThe wall could not be written, sorry.", 12, 0);
-    ClearToEndOfLine();
-    SendNewLines(1);
-    ContinuePrompt("|BPress [|MENTER|B] to go on.", 9, 0, 23, 1);
+    door.Log("the wall could not be written: {}", error);
+    failed = true;
     return false;
   }
   return true;
 }
 
-void RunGraphics(const WallSettings& settings) {
+void RunGraphics(Door& door, const WallSettings& settings) {
   bool written = false;
-  const std::vector<std::string> menu = {"", "Write on the wall", "Leave"};
+  const std::vector<std::string> menu = {"Write on the wall", "Leave"};
   for (;;) {
-    DrawWall(settings);
-    if (written) PrintAt(22, 3, "|GThank you, your words are on the wall.", 10, 0);
-    int16_t choice = DialogBox(menu, 17, 30, 2, 17, "N", "Y", "Y", 1, 9, 0, kBlue, 7);
-    if (choice != 1) return;  // Leave, ESC
+    DrawWall(door, settings);
     if (written) {
-      PrintAt(22, 3, "|YOne line per call: you have written already.", 14, 0);
-      ClearToEndOfLine();
-      ContinuePrompt("|BPress [|MENTER|B] to go on.", 9, 0, 23, 1);
+      door.MoveTo(22, 3);
+      door.Print("|GThank you, your words are on the wall.|W");
+    }
+    vantra::MenuOptions options;
+    options.row = 18;
+    options.column = 30;
+    options.width = 19;
+    options.item_color = 7;
+    options.background = 1;
+    if (door.Menu(menu, options) != 0) return;  // Leave, ESC
+    door.MoveTo(22, 3);
+    if (written) {
+      door.Print("|YOne line per call: you have written already.|W ");
+      door.PressAnyKey();
       continue;
     }
-    written = Write(settings, 22);
+    door.Print("|WYour words|B: ");
+    bool failed = false;
+    written = WriteWords(door, settings, failed);
+    if (failed) {
+      door.MoveTo(22, 3);
+      door.Print("|RThe wall could not be written, sorry.|W{:40}", "");
+      door.MoveTo(23, 3);
+      door.PressAnyKey();
+    }
   }
 }
 
-void RunPlainText(const WallSettings& settings) {
+void RunPlainText(Door& door, const WallSettings& settings) {
   bool written = false;
   for (;;) {
-    SendNewLines(1);
-    SendText("The Wall of " + Door.BbsName + ": the last callers, newest first");
-    SendNewLines(2);
-    std::vector<WallEntry> entries = LoadWall(settings.data_file);
-    if (entries.empty()) SendText("Nobody has written on the wall yet.\r\n");
+    door.Print("\r\nThe Wall of {}: the last callers, newest first\r\n\r\n", door.BbsName());
+    const std::vector<WallEntry> entries = LoadWall(settings.data_file);
+    if (entries.empty()) door.Print("Nobody has written on the wall yet.\r\n");
     for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
-      SendRaw(e->time + " " + Pad(e->name, kNameLength) + " " + e->message + "\r\n");
+      door.Write(e->time + " " + Pad(e->name, kNameLength) + " " + e->message + "\r\n");
     }
-    SendNewLines(1);
-    SendText(written ? "(L)eave: " : "(W)rite on the wall, (L)eave: ");
-    for (;;) {
-      int16_t source;
-      std::string key = UpperAscii(GetKey(source));
-      if (key == "L" || key == "\x1b") {
-        SendNewLines(1);
-        return;
-      }
-      if (key == "W" && !written) {
-        SendText("W");
-        SendNewLines(1);
-        SendText("Your words: ");
-        std::string text =
-            CleanText(INPUTDATA(int16_t(kMessageLength), 15, kBlue, "", "", ""), kMessageLength);
-        SendNewLines(1);
-        std::string error;
-        if (!text.empty()) {
-          written = AddToWall(settings.data_file, {Now(), Door.UserName, text}, error);
-          if (!written) SendText("The wall could not be written, sorry.\r\n");
-        }
-        break;
-      }
-    }
+    door.Print("\r\n{}", written ? "(L)eave: " : "(W)rite on the wall, (L)eave: ");
+    if (door.Choose(written ? "L" : "WL") == 'L') return;
+    door.Print("Your words: ");
+    bool failed = false;
+    written = WriteWords(door, settings, failed);
+    door.Print("\r\n");
+    if (failed) door.Print("The wall could not be written, sorry.\r\n");
   }
 }
 
 }  // namespace
 
-void RunWall(const WallSettings& settings) {
-  if (Door.GraphicsMode == kGraphicsPlain) {
-    RunPlainText(settings);
+bool ParseSettings(const std::vector<std::string>& args, WallSettings& settings,
+                   std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--data" && i + 1 < args.size()) {
+      settings.data_file = args[++i];
+    } else if (args[i] == "--art" && i + 1 < args.size()) {
+      settings.art_file = args[++i];
+    } else {
+      error = "unknown argument \"" + args[i] + "\" (wall CONFIG [LOCAL] [--data FILE] [--art NAME])";
+      return false;
+    }
+  }
+  return true;
+}
+
+void RunWall(Door& door, const WallSettings& settings) {
+  if (door.GetEmulation() == Emulation::kPlainText) {
+    RunPlainText(door, settings);
   } else {
-    RunGraphics(settings);
+    RunGraphics(door, settings);
   }
 }
 

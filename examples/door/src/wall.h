@@ -3,15 +3,22 @@
 
 #include <string>
 
+#include "vantra/door.h"
+
 namespace wall {
 
 struct WallSettings {
   std::string data_file;  // path on disk of the wall's data (the sysop's choice)
-  std::string art_file;   // display file shown above the wall ("" for none)
+  std::string art_file;   // ANSI art shown above the wall, without ".ANS" ("" for none)
 };
 
-// The door's main procedure, between InitDoor and ExitDoor: shows the wall,
-// lets the caller write on it once, returns when the caller leaves.
-void RunWall(const WallSettings& settings);
+// The door's own arguments: "--data FILE" and "--art NAME" (art without
+// its extension). False with `error` for anything else.
+bool ParseSettings(const std::vector<std::string>& args, WallSettings& settings,
+                   std::string& error);
+
+// The whole door: shows the wall, lets the caller write on it once,
+// returns when the caller leaves.
+void RunWall(vantra::Door& door, const WallSettings& settings);
 
 }  // namespace wall
