@@ -8,11 +8,11 @@
 // same on the real machine and under the scripted platform, and a door's
 // destructors always run.
 //
-// The key wait is GetKey's round (local key to the sysop's key check, the
-// line's carrier and a hang-up signal, then the caller's byte) with a
+// The key wait runs the input round every wait uses (the sysop's keys, the
+// minute tick, a hang-up or a lost carrier, the caller's byte), with a
 // deadline, because a lone ESC from the caller is only known by the pause
 // after it, and with the door's own watch on the idle limit and the time
-// warnings between rounds.
+// warnings after a round that found nothing.
 #include "vantra/door.h"
 
 #include <algorithm>
@@ -24,6 +24,7 @@
 #include "door/cp437_text.h"
 #include "door/session_state.h"
 #include "input/key_wait.h"
+#include "input/input_round.h"
 #include "input/minute_tick.h"
 #include "input/sysop_keys.h"
 #include "platform/scripted.h"
@@ -77,6 +78,8 @@ std::string GoodbyeText(int status, bool door_returned) {
   }
 }
 
+class Door* logging_door = nullptr;  // the door whose log the sysop's keys go to
+
 // What a sysop key does, for the log; "" for no sysop key.
 std::string SysopAction(const std::string& key) {
   if (key.size() != 2 || key[0] != '\0') return "";
@@ -91,6 +94,13 @@ std::string SysopAction(const std::string& key) {
     case kCtrlLeft: return "security level down";
     default: return "";
   }
+}
+
+// The sysop's key check of the input round, with the key in the log first.
+void CheckSysopKey(std::string& key) {
+  const std::string action = SysopAction(key);
+  if (!action.empty() && logging_door != nullptr) logging_door->Log("sysop: {}", action);
+  SysopKeyCheck(key);
 }
 
 // Seconds from `then` (ClockSeconds or whole seconds) to now, across
@@ -115,6 +125,7 @@ struct DoorSession {
                        [](ExitStatus status) { throw SessionEnd{status}; });
   }
   ~DoorSession() {
+    logging_door = nullptr;
     SetSessionEndHooks(nullptr, nullptr);
     SetIdleLimit(180);
   }
@@ -269,33 +280,28 @@ void Door::ThrowIfEnded() const {
 }
 
 std::string Door::RawKey(int max_ms, bool& from_sysop) {
-  Platform& platform = CurrentPlatform();
+  RoundRules rules;
+  rules.check = CheckSysopKey;
+  // Waiting for the rest of an escape sequence: short steps to the deadline.
+  if (max_ms >= 0) rules.wait_ms = std::min(kKeyWaitMs, 50);
+  InputRound round(rules);
+  logging_door = this;
   const float start = ClockSeconds();
   for (;;) {
-    std::string key = platform.ReadLocalKey();
-    const std::string action = SysopAction(key);
-    if (!action.empty()) LogLine("sysop: " + action);
-    SysopKeyCheck(key);
-    if (platform.HangupRequested() || (State().ComPort != 0 && ComCarrierLost()))
-      ExitDoorAndEnd(kExitCarrierLost);
-    bool sysop = true;
-    if (ComCharsWaiting()) {
-      key = std::string(1, char(uint8_t(ComReadChar())));
-      sysop = false;
+    RoundResult r = round.Next();
+    if (r.gone) ExitDoorAndEnd(kExitCarrierLost);
+    std::string key = r.key;
+    from_sysop = true;
+    if (r.caller >= 0) {
+      key = std::string(1, char(uint8_t(r.caller)));
+      from_sysop = false;
     }
     if (!key.empty()) {
-      from_sysop = sysop;
       State().LastActivity = ClockSecondsRounded();
       return key;
     }
     Watch();
-    int wait = kKeyWaitMs;
-    if (max_ms >= 0) {
-      const int passed = int(SecondsSince(start) * 1000);
-      if (passed >= max_ms) return "";
-      wait = std::min(wait, max_ms - passed);
-    }
-    platform.IdleWait(wait);
+    if (max_ms >= 0 && SecondsSince(start) * 1000 >= max_ms) return "";
   }
 }
 
