@@ -27,6 +27,7 @@
 #include "input/input_round.h"
 #include "input/minute_tick.h"
 #include "input/sysop_keys.h"
+#include "platform/scan_codes.h"
 #include "platform/scripted.h"
 #include "platform/system/posix.h"
 #include "session/clock.h"
@@ -38,6 +39,7 @@
 #include "terminal/output.h"
 #include "terminal/send_text.h"
 #include "vantra/init.h"
+#include "vantra/reset.h"
 
 namespace vantra {
 
@@ -49,9 +51,6 @@ namespace {
 constexpr int kEscapeWaitMs = 200;
 
 std::string log_name = "vantra-door";
-
-constexpr uint8_t kF7 = 65, kF8 = 66, kF9 = 67, kF10 = 68;
-constexpr uint8_t kCtrlUp = 141, kCtrlDown = 145, kCtrlRight = 116, kCtrlLeft = 115;
 
 const char* ReasonText(int status) {
   switch (status) {
@@ -84,14 +83,14 @@ class Door* logging_door = nullptr;  // the door whose log the sysop's keys go t
 std::string SysopAction(const std::string& key) {
   if (key.size() != 2 || key[0] != '\0') return "";
   switch (uint8_t(key[1])) {
-    case kF7: return "F7: end the door";
-    case kF8: return "F8: shell";
-    case kF9: return "F9: hang up";
-    case kF10: return "F10: chat";
-    case kCtrlUp: return "one minute more";
-    case kCtrlDown: return "one minute less";
-    case kCtrlRight: return "security level up";
-    case kCtrlLeft: return "security level down";
+    case scan::kF7: return "F7: end the door";
+    case scan::kF8: return "F8: shell";
+    case scan::kF9: return "F9: hang up";
+    case scan::kF10: return "F10: chat";
+    case scan::kCtrlUp: return "one minute more";
+    case scan::kCtrlDown: return "one minute less";
+    case scan::kCtrlRight: return "security level up";
+    case scan::kCtrlLeft: return "security level down";
     default: return "";
   }
 }
@@ -409,7 +408,7 @@ void Door::LogLine(const std::string& line) {
 int RunDoor(Platform& platform, const std::vector<std::string>& args,
             const std::function<void(class Door&)>& fn) {
   InstallPlatform(&platform);
-  ResetDoorState();  // a fresh session, also for the next test's RunDoor
+  ResetProcessState();  // a fresh session, also for the next test's RunDoor
   class Door door;
   std::string config = args.empty() ? std::string() : args[0];
   size_t own = args.empty() ? 0 : 1;

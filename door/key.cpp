@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 
+#include "platform/scan_codes.h"
+
 namespace vantra {
 
 namespace {
@@ -175,21 +177,22 @@ std::optional<Key> LocalKey(const std::string& key) {
   }
   if (key.size() != 2 || key[0] != '\0') return std::nullopt;
   std::optional<Key> k;
-  switch (uint8_t(key[1])) {
-    case 72: k = Key::Up; break;
-    case 80: k = Key::Down; break;
-    case 75: k = Key::Left; break;
-    case 77: k = Key::Right; break;
-    case 71: k = Key::Home; break;
-    case 79: k = Key::End; break;
-    case 73: k = Key::PageUp; break;
-    case 81: k = Key::PageDown; break;
-    case 82: k = Key::Insert; break;
-    case 83: k = Key::Delete; break;
-    case 133: k = Key::F11; break;
-    case 134: k = Key::F12; break;
+  const uint8_t code = uint8_t(key[1]);
+  switch (code) {
+    case scan::kUp: k = Key::Up; break;
+    case scan::kDown: k = Key::Down; break;
+    case scan::kLeft: k = Key::Left; break;
+    case scan::kRight: k = Key::Right; break;
+    case scan::kHome: k = Key::Home; break;
+    case scan::kEnd: k = Key::End; break;
+    case scan::kPageUp: k = Key::PageUp; break;
+    case scan::kPageDown: k = Key::PageDown; break;
+    case scan::kInsert: k = Key::Insert; break;
+    case scan::kDelete: k = Key::Delete; break;
+    case scan::kF11: k = Key::F11; break;
+    case scan::kF12: k = Key::F12; break;
     default:
-      if (uint8_t(key[1]) >= 59 && uint8_t(key[1]) <= 68) k = Key::Name(Key::F1 + key[1] - 59);
+      if (code >= scan::kF1 && code <= scan::kF10) k = Key::Name(Key::F1 + code - scan::kF1);
   }
   if (k) k = k->Sysop();
   return k;
