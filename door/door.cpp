@@ -50,6 +50,9 @@ namespace {
 // a little apart, a person pressing ESC and then "[" hardly this fast.
 constexpr int kEscapeWaitMs = 200;
 
+// How often a key wait looks at the door's idle limit.
+constexpr int kIdleWatchMs = 1000;
+
 std::string log_name = "vantra-door";
 
 const char* ReasonText(int status) {
@@ -281,7 +284,10 @@ void Door::ThrowIfEnded() const {
 std::string Door::RawKey(int max_ms, bool& from_sysop) {
   RoundRules rules;
   rules.check = CheckSysopKey;
-  // Waiting for the rest of an escape sequence: short steps to the deadline.
+  // A plain key wait sleeps until the minute tick is due; the door's own
+  // idle limit and warning need a look once a second. Waiting for the rest
+  // of an escape sequence: short steps to the deadline.
+  if (idle_limit_ > 0) rules.wait_ms = kIdleWatchMs;
   if (max_ms >= 0) rules.wait_ms = std::min(kKeyWaitMs, 50);
   InputRound round(rules);
   logging_door = this;
