@@ -62,7 +62,7 @@ def main(argv):
     if t and l:
         r = t / l
         rows.append((f"DisplayFile to telnet / interpreter only ({t:.0f} vs {l:.0f} MB/s)",
-                     f"{100 * r:.0f}%", ">= 80%", r >= 0.8, r >= 0.4))
+                     f"{100 * r:.0f}%", ">= 95%", r >= 0.95, r >= 0.6))
     if t and p:
         rows.append((f"DisplayFile to telnet / plain copy on a socket ({p:.0f} MB/s)",
                      f"{100 * t / p:.1f}%", "(information)", True, True))

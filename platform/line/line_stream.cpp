@@ -202,6 +202,20 @@ void StreamLine::EncodeGathered() {
   std::string bytes;
   bytes.swap(out_);
   if (!lost_) Encode(bytes);
+  // Whichever buffer came back gathers the next screen: no allocation per
+  // flush.
+  bytes.clear();
+  if (out_.empty()) out_.swap(bytes);
+}
+
+void StreamLine::QueueTaking(std::string& bytes) {
+  if (tx_pos_ < tx_.size()) {
+    tx_.append(bytes);
+    return;
+  }
+  tx_pos_ = 0;
+  tx_.swap(bytes);
+  bytes.clear();
 }
 
 void StreamLine::TryWrite() {

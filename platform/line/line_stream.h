@@ -54,8 +54,9 @@ class StreamLine : public LineKit {
 
   // Bytes as they came from the line. The plain lines keep them all.
   virtual void Received(const uint8_t* data, size_t n) { Keep(data, n); }
-  // The door's gathered bytes into the line's own encoding (Queue).
-  virtual void Encode(const std::string& door_bytes) { Queue(door_bytes.data(), door_bytes.size()); }
+  // The door's gathered bytes into the line's own encoding (Queue, or
+  // QueueTaking where they go out as they are).
+  virtual void Encode(std::string& door_bytes) { QueueTaking(door_bytes); }
   virtual ssize_t ReadSome(uint8_t* buf, size_t n);
   virtual ssize_t WriteSome(const char* buf, size_t n);
   // False when the line itself says the carrier is gone (DCD low).
@@ -76,6 +77,9 @@ class StreamLine : public LineKit {
   void EncodeGathered();
   // Appends bytes that are already in the line's own encoding.
   void Queue(const char* data, size_t n) { tx_.append(data, n); }
+  // The same for a whole buffer, taken without a copy when nothing is
+  // queued (`bytes` then holds the old, empty, transmit buffer).
+  void QueueTaking(std::string& bytes);
   // Writes as much of the transmit buffer as the line takes now.
   void TryWrite();
   // Waits until the kernel has sent what it holds for the line, at most

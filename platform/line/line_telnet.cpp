@@ -28,6 +28,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "platform/line/line_stream.h"
 
 namespace vantra {
@@ -120,10 +122,29 @@ class TelnetLine : public StreamLine {
     return send(out_fd_, buf, n, MSG_DONTWAIT | MSG_NOSIGNAL);
   }
 
-  // The door's bytes are gathered as they are and handed to the engine in
-  // one piece (it doubles the IACs) when they go out.
-  void Encode(const std::string& door_bytes) override {
-    telnet_send(telnet_, door_bytes.data(), door_bytes.size());
+  // The door's bytes are gathered as they are; going out, each data 255
+  // becomes IAC IAC. Done here a span at a time (memchr finds the IACs)
+  // rather than by the engine's byte-by-byte telnet_send: the same bytes,
+  // as the engine never compresses (MCCP is never offered), at the speed of
+  // a copy.
+  void Encode(std::string& door_bytes) override {
+    const char* p = door_bytes.data();
+    const char* end = p + door_bytes.size();
+    if (!std::memchr(p, TELNET_IAC, door_bytes.size())) {
+      QueueTaking(door_bytes);
+      return;
+    }
+    while (p < end) {
+      const void* iac = std::memchr(p, TELNET_IAC, size_t(end - p));
+      if (!iac) {
+        Queue(p, size_t(end - p));
+        break;
+      }
+      const char* at = static_cast<const char*>(iac) + 1;  // the IAC itself, then its double
+      Queue(p, size_t(at - p));
+      Queue(at - 1, 1);
+      p = at;
+    }
   }
 
   void Received(const uint8_t* data, size_t n) override {

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Every figure of the README's performance table in one run, each with the
+# machine's load average beside it (the machine is shared: a figure without
+# its load says little). About three minutes.
+#   bench/figures.sh [BUILD_DIR]     (default: build-bench)
+# 1. the benchmarks (bench/run.sh's run and table: interpreter/libvterm,
+#    DisplayFile to telnet, waiting in GetKey, key latencies, start-up);
+# 2. real vxdemo processes waiting at their menus (scripts/waiting_doors.py):
+#    one door for 10 s with its system calls counted, then 1000 doors;
+# 3. a real vxdemo from outside (bench/outside.py): connection to the first
+#    menu, the whole process, memory of one and of 100 doors, writes for the
+#    title screen and menu and for a bar move, key to the bar's move.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+dir="${1:-$root/build-bench}"
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+
+cmake -S "$root" -B "$dir" >/dev/null
+cmake --build "$dir" -j8 --target vxbench vxbench_probe vxdemo >/dev/null
+# A program just linked sits dirty in the page cache and counts as private
+# memory; written back it is shared like any installed program.
+sync
+
+echo "== benchmarks (load $(load))"
+if [ -x "$dir/bench/vxbench" ]; then
+  json="$dir/bench/results.json"
+  "$dir/bench/vxbench" --benchmark_out="$json" --benchmark_out_format=json </dev/null >/dev/null
+  python3 "$root/bench/ratios.py" "$json"
+else
+  echo "no vxbench: Google Benchmark is missing (Debian: libbenchmark-dev)"
+fi
+echo "(load after: $(load))"
+
+echo
+echo "== waiting doors (load $(load))"
+python3 "$root/scripts/waiting_doors.py" "$dir" --seconds 10 --strace | head -2
+python3 "$root/scripts/waiting_doors.py" "$dir" --doors 1000 --seconds 10 --settle 10
+
+echo
+echo "== vxdemo from outside (load $(load))"
+python3 "$root/bench/outside.py" "$dir" --runs 20 --doors 100 --keys 200
