@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "terminal/cp437.h"
+#include "platform/cp437_glyphs.h"
 #include "terminal/driver.h"
 
 namespace vantra::bench {
@@ -24,7 +24,7 @@ void Glyph(uint8_t b, std::string& out) {
     out += char(b);
     return;
   }
-  out += Cp437Glyph(b);
+  out += Cp437GlyphUtf8(b);
 }
 
 std::string AttrSgr(int attr) {

@@ -121,4 +121,9 @@ int Cp437ByteOf(uint32_t code_point) {
   return it->second;
 }
 
+int Cp437FromUnicode(uint32_t code_point) {
+  if (code_point < 0x80) return int(code_point);
+  return Cp437ByteOf(code_point);
+}
+
 }  // namespace vantra

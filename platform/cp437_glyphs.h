@@ -25,4 +25,8 @@ char Cp437Ascii(uint8_t byte);
 // glyph of its own and gives -1.
 int Cp437ByteOf(uint32_t code_point);
 
+// As Cp437ByteOf, with every ASCII code point, controls included, its own
+// byte (so U+263A gives 1 and U+2302 127, but U+000D is 13).
+int Cp437FromUnicode(uint32_t code_point);
+
 }  // namespace vantra

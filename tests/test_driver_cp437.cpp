@@ -1,7 +1,7 @@
 // The CP437 glyph table: every byte is one printable code point, and the
 // reverse lookup finds each byte again.
 #include "fixture.h"
-#include "terminal/cp437.h"
+#include "platform/cp437_glyphs.h"
 
 namespace vantra::test {
 namespace {
@@ -23,7 +23,7 @@ long DecodeOne(std::string_view s) {
 
 TEST(Cp437, EveryByteIsOnePrintableCodePoint) {
   for (int byte = 0; byte < 256; ++byte) {
-    const long cp = DecodeOne(Cp437Glyph(uint8_t(byte)));
+    const long cp = DecodeOne(Cp437GlyphUtf8(uint8_t(byte)));
     ASSERT_GE(cp, 0x20) << "byte " << byte;
     EXPECT_FALSE(cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) << "control glyph for byte " << byte;
   }
@@ -37,12 +37,12 @@ TEST(Cp437, KnownGlyphs) {
                {65, "A"},  {127, "⌂"}, {128, "Ç"}, {158, "₧"},     {176, "░"}, {179, "│"},
                {196, "─"}, {201, "╔"}, {219, "█"}, {224, "α"},     {227, "π"}, {239, "∩"},
                {249, "∙"}, {250, "·"}, {254, "■"}, {255, "\u00a0"}};
-  for (const auto& c : cases) EXPECT_EQ(Cp437Glyph(c.byte), c.glyph) << int(c.byte);
+  for (const auto& c : cases) EXPECT_EQ(Cp437GlyphUtf8(c.byte), c.glyph) << int(c.byte);
 }
 
 TEST(Cp437, ReverseLookupFindsEveryByte) {
   for (int byte = 1; byte < 256; ++byte) {
-    const long cp = DecodeOne(Cp437Glyph(uint8_t(byte)));
+    const long cp = DecodeOne(Cp437GlyphUtf8(uint8_t(byte)));
     EXPECT_EQ(Cp437FromUnicode(uint32_t(cp)), byte) << "byte " << byte;
   }
   EXPECT_EQ(Cp437FromUnicode(0x20), 0x20);  // a blank is the space, not byte 0

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/file_system.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/null_platform.h"
 #include "platform/platform.h"
+#include "platform/system/file_system.h"
 #include "platform/video.h"
 #include "session/door_state.h"
-#include "terminal/cp437.h"
 #include "terminal/driver.h"
 #include "terminal/output.h"
 
@@ -79,7 +79,7 @@ void PrintScreen(std::ostream& out) {
         out << Sgr(attr);
         shown = attr;
       }
-      out << vantra::Cp437Glyph(vantra::CellChar(r, c));
+      out << vantra::Cp437GlyphUtf8(vantra::CellChar(r, c));
     }
     out << "\x1b[0m\n";
   }
@@ -91,7 +91,7 @@ void DumpScreen(std::ostream& out) {
     std::string row;
     std::size_t kept = 0;  // length up to the last non-blank glyph
     for (int c = 1; c <= VideoRam::kColumns; ++c) {
-      const std::string_view glyph = vantra::Cp437Glyph(vantra::CellChar(r, c));
+      const std::string_view glyph = vantra::Cp437GlyphUtf8(vantra::CellChar(r, c));
       row += glyph;
       if (glyph != " ") kept = row.size();
     }
