@@ -76,26 +76,45 @@ int16_t FileExists(const std::string& name) {
   return ResolveExistingFile(name).empty() ? 0 : -1;
 }
 
-int16_t OpenInputFile(const std::string& name) {
+namespace {
+
+int16_t OpenInputFile(const std::string& name, bool follow_links) {
   if (name.empty() || !FileExists(name)) return -1;
   std::string path = ResolveExistingFile(name);
-  return Register(FsOpen(path, FileMode::kRead), path);
+  return Register(FsOpen(path, FileMode::kRead, follow_links), path);
+}
+
+int16_t OpenBinaryFile(const std::string& name, bool follow_links) {
+  if (!FileExists(name)) return -1;
+  std::string path = ResolveExistingFile(name);
+  // Writable only when the name is the file itself: writes never go through
+  // a link into a file elsewhere.
+  int handle = FsOpen(path, FileMode::kReadWrite, false);
+  // A file the door may not write (art installed read-only), or one reached
+  // through a link, can still be read; writes to it then fail.
+  if (handle < 0) handle = FsOpen(path, FileMode::kRead, follow_links);
+  return Register(handle, path);
+}
+
+}  // namespace
+
+int16_t OpenInputFile(const std::string& name) {
+  return OpenInputFile(name, true);
 }
 
 int16_t OpenBinaryFile(const std::string& name) {
-  if (!FileExists(name)) return -1;
-  std::string path = ResolveExistingFile(name);
-  int handle = FsOpen(path, FileMode::kReadWrite);
-  // A file the door may not write (art installed read-only) can still be
-  // read; writes to it then fail.
-  if (handle < 0) handle = FsOpen(path, FileMode::kRead);
-  return Register(handle, path);
+  return OpenBinaryFile(name, true);
+}
+
+int16_t OpenFileRefusingLinks(const std::string& name, bool binary) {
+  return binary ? OpenBinaryFile(name, false) : OpenInputFile(name, false);
 }
 
 int16_t OpenOutputFile(const std::string& name) {
   std::string path = ResolveForCreate(name);
   if (path.empty()) return -1;
-  return Register(FsOpen(path, FileMode::kWriteTruncate), path);
+  // O_NOFOLLOW: the open truncates, so a link must fail before it is opened.
+  return Register(FsOpen(path, FileMode::kWriteTruncate, false), path);
 }
 
 bool FileAtEnd(int16_t file) {
@@ -189,7 +208,7 @@ std::string FilePath(int16_t file) {
 
 FileId FileIdentity(int16_t file) {
   OpenFile* f = Lookup(file);
-  return f ? FsIdentity(f->handle) : FileId{};
+  return f ? FsIdentity(f->handle, f->path) : FileId{};
 }
 
 void CloseFile(int16_t file) {

@@ -17,6 +17,14 @@ int16_t FileExists(const std::string& name);
 int16_t OpenInputFile(const std::string& name);   // line reading
 int16_t OpenBinaryFile(const std::string& name);  // byte access, not truncated
 int16_t OpenOutputFile(const std::string& name);  // created or emptied, line writing
+// Only regular files open. A link is never written through: OpenOutputFile
+// refuses a symbolic link as the last component (before anything is
+// emptied), and OpenBinaryFile opens a file reached through one for reading
+// only. OpenInputFile follows links (shared art and text).
+
+// As OpenInputFile (or OpenBinaryFile), but a symbolic link as the last
+// component is refused too: for a file someone else may swap, a drop file.
+int16_t OpenFileRefusingLinks(const std::string& name, bool binary);
 
 // Operations on an open file number.
 bool FileAtEnd(int16_t file);

@@ -8,7 +8,9 @@
 namespace vantra {
 
 int16_t OpenDropFile(const std::string& name, bool binary) {
-  int16_t file = binary ? OpenBinaryFile(name) : OpenInputFile(name);
+  // The drop folder is the BBS's user's: a link there could make a root
+  // door show a root-only file's lines as the caller's, so none is followed.
+  int16_t file = OpenFileRefusingLinks(name, binary);
   if (file == -1) return FileExists(name) == -1 ? -2 : -1;
   if (FileLength(file) > kDropFileMaxBytes) {
     CloseFile(file);

@@ -443,11 +443,12 @@ TEST_F(DropFileTest, PcboardBytesBeyondTheRecordAreNeverRemoved) {
   ASSERT_EQ(WriteBackDropFile(), "");
   EXPECT_EQ(OnDisk(), PcbRecord() + "    xyz");
 
-  // A file the BBS removed meanwhile is written anew, record and tail.
+  // A file removed meanwhile is not the one read at the start: nothing is
+  // created in its place.
   ASSERT_EQ(Load(5, "PCBOARD.SYS", PcbRecord() + "tail"), "");
   fs::remove(path_);
-  ASSERT_EQ(WriteBackDropFile(), "");
-  EXPECT_EQ(OnDisk(), PcbRecord() + "tail");
+  EXPECT_NE(WriteBackDropFile().find("is gone"), std::string::npos);
+  EXPECT_FALSE(fs::exists(path_));
 }
 
 TEST_F(DropFileTest, PcboardShorterThanARecordIsRefused) {

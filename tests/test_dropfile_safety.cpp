@@ -127,6 +127,58 @@ TEST_F(DropFileSafetyTest, WriteBackGoesOnlyToTheFileReadAtTheStart) {
   }
 }
 
+// The drop folder belongs to the BBS's user, who can remove the file or
+// rename the whole folder and leave a link (or another folder) under its
+// name: the write-back then creates nothing anywhere.
+TEST_F(DropFileSafetyTest, WriteBackRefusesAFileGoneOrAFolderSwapped) {
+  struct Case {
+    const char* name;
+    // Changes the drop folder `drop` (no trailing "/") mid-session; returns
+    // the folder in which no DOOR.SYS may appear.
+    std::function<std::string(const std::string& drop, const std::string& victim)> swap;
+  };
+  const Case cases[] = {
+      {"the drop file removed",
+       [](const std::string& drop, const std::string&) {
+         fs::remove(drop + "/DOOR.SYS");
+         return drop;
+       }},
+      {"the folder swapped for a link to another folder",
+       [](const std::string& drop, const std::string& victim) {
+         fs::rename(drop, drop + ".real");
+         fs::create_directory_symlink(victim, drop);
+         return victim;
+       }},
+      {"the folder swapped for one holding a hard link to the same file",
+       [](const std::string& drop, const std::string&) {
+         fs::rename(drop, drop + ".real");
+         fs::create_directory(drop);
+         fs::create_hard_link(drop + ".real/DOOR.SYS", drop + "/DOOR.SYS");
+         return std::string();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string drop = TempDir() + "swap" + std::to_string(&c - cases);
+    std::string victim = TempDir() + "victim" + std::to_string(&c - cases);
+    fs::create_directories(drop);
+    fs::create_directories(victim);
+    ASSERT_EQ(LoadDropFile(drop + "/", "DOOR.SYS", 2, kDoorSys), "");
+    std::string untouched = c.swap(drop, victim);
+    Door.TimeLeft = 7;
+
+    std::string message = WriteBackDropFile();
+    EXPECT_NE(message.find("cannot write back"), std::string::npos) << message;
+    if (!untouched.empty()) {
+      EXPECT_FALSE(fs::exists(untouched + "/DOOR.SYS")) << "no drop file is created";
+      EXPECT_EQ(Entries(untouched), 0u);
+    } else {
+      EXPECT_EQ(Slurp(drop + "/DOOR.SYS"), kDoorSys);
+      EXPECT_EQ(Entries(drop), 1u);
+    }
+  }
+}
+
 TEST_F(DropFileSafetyTest, TheUnchangedFileIsStillWrittenBackInPlace) {
   std::string drop = TempDir();
   ASSERT_EQ(LoadDropFile(drop, "DOOR.SYS", 2, kDoorSys), "");
@@ -152,9 +204,22 @@ TEST_F(DropFileSafetyTest, NonRegularAndOversizedDropFilesAreRefusedAtTheStart) 
       {"DOOR.SYS as a FIFO", 2, "DOOR.SYS",
        [](const std::string& p) { mkfifo(p.c_str(), 0600); }, "not a regular file"},
       {"DOOR.SYS as a link to a zero device", 2, "DOOR.SYS",
-       [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file"},
+       [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, "a symbolic link"},
       {"PCBOARD.SYS as a link to a zero device", 5, "PCBOARD.SYS",
-       [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file"},
+       [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, "a symbolic link"},
+      // A root door would show a root-only file's lines to the caller.
+      {"DOOR.SYS as a link to a regular file", 2, "DOOR.SYS",
+       [](const std::string& p) {
+         Put(p + ".elsewhere", kDoorSys);
+         fs::create_symlink(p + ".elsewhere", p);
+       },
+       "a symbolic link"},
+      {"PCBOARD.SYS as a link to a regular file", 5, "PCBOARD.SYS",
+       [](const std::string& p) {
+         Put(p + ".elsewhere", PcboardRecord());
+         fs::create_symlink(p + ".elsewhere", p);
+       },
+       "a symbolic link"},
       {"a DOOR.SYS of 2 MB", 2, "DOOR.SYS",
        [](const std::string& p) { Put(p, kDoorSys + std::string(2 << 20, 'x')); },
        "larger than"},

@@ -1,6 +1,9 @@
 // DOS names on the POSIX disk, file numbers, line and byte access, and the
 // atomic replacement of a file.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -189,6 +192,45 @@ TEST_F(FilesTest, BinaryAccessIsOneBasedAndNeverTruncates) {
   WriteLine(f, "");
   CloseFile(f);
   EXPECT_EQ(Get(d + "bin"), "one\r\n\r\n");
+}
+
+// A door's data folder may be writable by others: the files it writes
+// never reach through a link into another file.
+TEST_F(FilesTest, DoorFilesForWritingNeverFollowALink) {
+  std::string d = TempDir();
+  Put(d + "target", "not the door's");
+  fs::create_symlink(d + "target", d + "DATA.DAT");
+  EXPECT_EQ(OpenOutputFile(d + "DATA.DAT"), -1);
+  EXPECT_EQ(Get(d + "target"), "not the door's") << "nothing truncated through the link";
+
+  // A binary file opened through a link is read, never written.
+  int16_t f = OpenBinaryFile(d + "DATA.DAT");
+  ASSERT_GT(f, 0);
+  EXPECT_EQ(ReadBytes(f, 1, 3), "not");
+  EXPECT_FALSE(WriteBytes(f, 1, "XYZ"));
+  CloseFile(f);
+  EXPECT_EQ(Get(d + "target"), "not the door's");
+}
+
+// A door started by a daemon has no controlling terminal; a "file" that is
+// a terminal is refused, and opening it must not make it the door's.
+TEST_F(FilesTest, ATerminalUnderAFileNameNeverBecomesTheControllingTerminal) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setsid() < 0) _exit(10);
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) _exit(11);
+    const char* slave = ptsname(master);
+    if (!slave) _exit(12);
+    if (FsOpen(slave, FileMode::kRead) != -1) _exit(13);
+    int tty = open("/dev/tty", O_RDWR | O_NOCTTY);
+    _exit(tty < 0 ? 0 : 14);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "14: the terminal became the controlling one";
 }
 
 TEST_F(FilesTest, ReplaceFileKeepsTheModeAndLeavesNoTemporary) {

@@ -325,7 +325,9 @@ int FsOpen(const std::string& path, FileMode mode, bool follow_links) {
   // O_NONBLOCK only for the open: a FIFO would otherwise wait in open(2)
   // for a writer. It is taken off again once the file is known to be a
   // regular one, where it means nothing anyway.
-  int flags = O_CLOEXEC | O_NONBLOCK | (follow_links ? 0 : O_NOFOLLOW);
+  // O_NOCTTY: a terminal under a file's name is refused below, but the open
+  // alone would make it the controlling terminal of a door that has none.
+  int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (follow_links ? 0 : O_NOFOLLOW);
   switch (mode) {
     case FileMode::kRead: flags |= O_RDONLY; break;
     case FileMode::kReadWrite: flags |= O_RDWR; break;
@@ -341,8 +343,9 @@ int FsOpen(const std::string& path, FileMode mode, bool follow_links) {
     return -1;
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    last_error = fstat(fd, &st) != 0 ? std::string(std::strerror(errno)) : NotRegular(st.st_mode);
+  bool seen = fstat(fd, &st) == 0;
+  if (!seen || !S_ISREG(st.st_mode)) {
+    last_error = seen ? NotRegular(st.st_mode) : std::string(std::strerror(errno));
     close(fd);
     return -1;
   }
@@ -358,6 +361,19 @@ FileId FsIdentity(int handle) {
   struct stat st;
   if (handle < 0 || fstat(handle, &st) != 0) return {};
   return {uint64_t(st.st_dev), uint64_t(st.st_ino), true};
+}
+
+FileId FsIdentity(int handle, const std::string& path) {
+  FileId id = FsIdentity(handle);
+  std::string dir, base;
+  SplitPath(path, dir, base);
+  struct stat st;
+  if (id.known && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    id.folder_device = uint64_t(st.st_dev);
+    id.folder_inode = uint64_t(st.st_ino);
+    id.folder_known = true;
+  }
+  return id;
 }
 
 int64_t FsRead(int handle, void* buffer, int64_t count) {
@@ -442,14 +458,32 @@ bool FsRewriteFile(const std::string& path, FileId* file, int64_t old_limit,
     error = SystemError("cannot open the folder " + dir);
     return false;
   }
+  // The folder's name is followed (a drop folder may well be a link the
+  // sysop set up); the folder it leads to now must be the one the file was
+  // read from, or a folder renamed away and replaced by a link would have
+  // the file created wherever that link points.
+  struct stat dir_st;
+  if (fstat(dfd, &dir_st) != 0) {
+    error = SystemError("cannot look at the folder " + dir);
+    close(dfd);
+    return false;
+  }
+  if (expected.folder_known && (uint64_t(dir_st.st_dev) != expected.folder_device ||
+                                uint64_t(dir_st.st_ino) != expected.folder_inode)) {
+    error = dir + " is no longer the folder the file was read from (it was replaced); "
+                  "nothing is written there";
+    close(dfd);
+    return false;
+  }
   RemoveStale(dfd, base);
 
   struct stat old_st;
   bool had_old = false;
   std::string old;
-  int ofd = openat(dfd, base.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (ofd < 0 && errno != ENOENT) {
-    error = path + ": " + OpenError(errno) + "; nothing is written through it";
+  int ofd = openat(dfd, base.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (ofd < 0 && (errno != ENOENT || expected.known)) {
+    error = errno == ENOENT ? path + " is gone: no longer the file read at the start; nothing is created"
+                            : path + ": " + OpenError(errno) + "; nothing is written through it";
     close(dfd);
     return false;
   }
@@ -459,8 +493,8 @@ bool FsRewriteFile(const std::string& path, FileId* file, int64_t old_limit,
       why = std::strerror(errno);
     } else if (!S_ISREG(old_st.st_mode)) {
       why = NotRegular(old_st.st_mode) + "; nothing is written to it";
-    } else if (expected.known && !(FileId{uint64_t(old_st.st_dev), uint64_t(old_st.st_ino), true} ==
-                                   expected)) {
+    } else if (expected.known && (uint64_t(old_st.st_dev) != expected.device ||
+                                  uint64_t(old_st.st_ino) != expected.inode)) {
       why = "no longer the file read at the start (it was replaced); it is left as it is";
     } else if (old_limit > 0 && !ReadBounded(ofd, old, old_limit)) {
       why = last_error;
@@ -519,7 +553,10 @@ bool FsRewriteFile(const std::string& path, FileId* file, int64_t old_limit,
   if (FsWrite(fd, contents.data(), size) != size)
     return give_up(SystemError("cannot write " + temp_path));
   if (fsync(fd) != 0) return give_up(SystemError("cannot flush " + temp_path));
-  const FileId written = FsIdentity(fd);
+  FileId written = FsIdentity(fd);
+  written.folder_device = uint64_t(dir_st.st_dev);
+  written.folder_inode = uint64_t(dir_st.st_ino);
+  written.folder_known = written.known;
   int closed = close(fd);
   fd = -1;
   if (closed != 0) return give_up(SystemError("cannot close " + temp_path));

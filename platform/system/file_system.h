@@ -53,14 +53,21 @@ void FsClose(int handle);
 const std::string& FsLastError();
 
 // Which file an open handle is: the same device and inode is the same file,
-// whatever its name is now.
+// whatever its name is now. The folder it was found in is kept the same way
+// where the name it was opened under is known.
 struct FileId {
   uint64_t device = 0;
   uint64_t inode = 0;
   bool known = false;
+  uint64_t folder_device = 0;
+  uint64_t folder_inode = 0;
+  bool folder_known = false;
   bool operator==(const FileId&) const = default;
 };
 FileId FsIdentity(int handle);
+// As FsIdentity, with the folder that holds `path` (the name `handle` was
+// opened under).
+FileId FsIdentity(int handle, const std::string& path);
 
 // Replace the file at `path` with `data` so that no reader ever sees a
 // partial file: write a temporary file "<name>.new-<pid>-<n>" in the same
@@ -68,7 +75,10 @@ FileId FsIdentity(int handle);
 // into the old one's place. What stands at `path` must be a regular file
 // (or nothing: the file is then created); a symbolic link, a device, a FIFO
 // is refused and never written through, and with `*file` known it must be
-// that very file; on success `*file` becomes the new file. On failure the
+// that very file, still there, in the very folder it was read from (a file
+// removed or a folder renamed and replaced, by a link or otherwise, is
+// refused and nothing is created); on success `*file` becomes the new
+// file. On failure the
 // old file is left whole, the temporary removed, and `error` says why. Stale
 // temporaries of `path` left by dead processes are removed on the way.
 bool FsReplaceFile(const std::string& path, const std::string& data, std::string& error,
