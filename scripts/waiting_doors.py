@@ -88,6 +88,7 @@ def main():
         total = sum(used) / 1e9 / wall * 100
         print(f"doors {len(doors)}, {wall:.1f} s: {total:.4f}% of one core together, "
               f"{total / len(doors):.5f}% each (max {max(used) / 1e9 / wall * 100:.5f}%), "
+              f"{sum(used) / 1000:.0f} us of CPU in all, "
               f"load {os.getloadavg()[0]:.2f}")
         if tracer:
             with open(os.path.join(work, "strace")) as f:
