@@ -23,7 +23,7 @@ expect_restored() {
   cmp -s "$work/before" "$work/after" || fail "terminal settings were not put back"
   [[ $(tm display -p -t door '#{alternate_on}') == 0 ]] || fail "still on the alternate screen"
   [[ $(tm display -p -t door '#{cursor_flag}') == 1 ]] || fail "the cursor is hidden"
-  tm kill-server
+  tm_stop
 }
 
 start_door 80 25

@@ -34,7 +34,7 @@ tm capture-pane -p -t door | grep -q 'SHELL-OK' && fail "the shell's output stay
 tm send-keys -t door F7
 wait_exit
 [[ -s "$work/rc" && $(cat "$work/rc") == 0 ]] || fail "F7 did not end the program"
-tm kill-server
+tm_stop
 
 rm -f "$work/rc"
 start_door /nonexistent/shell

@@ -24,6 +24,16 @@ need tmux
 work=$(mktemp -d)
 tmux_server="vantra-$(basename "$0" .sh)-$$"
 tm() { tmux -L "$tmux_server" "$@"; }
+# tm_stop: ends the script's tmux server and waits until it is gone, so a
+# new session right after it starts a new server instead of reaching the
+# one still shutting down ("server exited unexpectedly" on a loaded machine).
+tm_stop() {
+  tm kill-server 2>/dev/null || true
+  for _ in $(seq 50); do
+    tm has-session 2>/dev/null || return 0
+    sleep 0.1
+  done
+}
 cleanup() {
   tm kill-server 2>/dev/null || true
   if declare -F on_cleanup >/dev/null; then on_cleanup; fi
