@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -77,6 +79,47 @@ TEST(TtyConsoleTest, AnUnreadTerminalDropsWholeFramesAndNeverHolds) {
   console.Close();
   close(slave);
   close(master);
+}
+
+// The sysop's lines on standard error, when standard error is the
+// caller's: a BBS that sends it down the caller's pipe, inetd's socket.
+// Each case runs in a child, whose descriptors 0 to 2 it sets up.
+TEST(TtyConsoleTest, SysopLinesNeverGoToTheCallersLine) {
+  struct Case {
+    const char* name;
+    bool socket;       // a socket pair rather than a pipe
+    bool stdin_too;    // the caller's end is standard input as well
+    bool noted;        // NoteCallerLine was told of it
+    bool heard;        // the line arrives at the other end
+  };
+  const Case cases[] = {
+      {"a pipe that is only stderr", false, false, false, true},
+      {"stderr the caller's pipe", false, false, true, false},
+      {"inetd: 0, 1 and 2 the caller's socket", true, true, false, false},
+      {"a socket that is only stderr (a log)", true, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int ends[2];
+    ASSERT_EQ(c.socket ? socketpair(AF_UNIX, SOCK_STREAM, 0, ends) : pipe(ends), 0);
+    const int ours = ends[0], theirs = ends[1];
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ours);
+      dup2(theirs, STDERR_FILENO);
+      if (c.stdin_too) dup2(theirs, STDIN_FILENO);
+      if (c.noted) NoteCallerLine(theirs);
+      PrintForSysop("for the sysop");
+      _exit(0);
+    }
+    close(theirs);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    std::string got = ReadAll(ours);
+    close(ours);
+    EXPECT_EQ(got, c.heard ? "for the sysop\n" : "");
+  }
 }
 
 }  // namespace

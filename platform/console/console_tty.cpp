@@ -7,6 +7,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <syslog.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -96,8 +98,46 @@ void AtExitRestore() {
 
 }  // namespace
 
+namespace {
+
+struct OpenFileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+OpenFileId g_line_files[2];
+int g_line_file_count = 0;
+
+bool Same(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether standard error leads to the caller: the same open file as the
+// line's descriptor, or (before the line is open) the socket standard
+// input is, as inetd hands the caller's socket over as 0, 1 and 2.
+bool StderrIsTheCallers() {
+  struct stat err;
+  if (::fstat(STDERR_FILENO, &err) != 0) return false;
+  for (int i = 0; i < g_line_file_count; ++i)
+    if (err.st_dev == g_line_files[i].device && err.st_ino == g_line_files[i].inode) return true;
+  struct stat in;
+  return S_ISSOCK(err.st_mode) && ::fstat(STDIN_FILENO, &in) == 0 && Same(in, err);
+}
+
+}  // namespace
+
+void NoteCallerLine(int fd) {
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) return;
+  if (g_line_file_count == 2) g_line_file_count = 0;
+  g_line_files[g_line_file_count++] = {st.st_dev, st.st_ino};
+}
+
 void PrintForSysop(const std::string& line) {
   const std::string text = line + "\n";
+  if (StderrIsTheCallers()) {
+    syslog(LOG_USER | LOG_NOTICE, "%s", line.c_str());
+    return;
+  }
   int fd = ::isatty(STDERR_FILENO) ? OpenScreen(STDERR_FILENO) : -1;
   if (fd < 0) {
     std::fputs(text.c_str(), stderr);

@@ -66,7 +66,14 @@ class TtyConsole {
 // written the way the screen is, so a terminal nobody reads does not hold
 // the door at its end: it waits a bounded moment for room, then the line
 // is lost.
+// A standard error that leads to the caller (the same open file as the
+// line, or the socket standard input is: inetd's 0, 1 and 2) gets none of
+// them: they go to the system log instead.
 void PrintForSysop(const std::string& line);
+// The caller's line is on `fd` (called for its descriptors once it is open;
+// the last two are kept, and still count after the line is closed: the
+// file stays the caller's).
+void NoteCallerLine(int fd);
 
 // Puts the terminal back (settings, main screen, cursor shown) from a
 // signal handler: only async-signal-safe calls. Nothing when no console is

@@ -231,7 +231,13 @@ int16_t PosixPlatform::ComOpen(int16_t port, int16_t&, int16_t data_bits, int16_
     ConsolePrint(error.empty() ? "COM" + std::to_string(port) + ": cannot be opened" : error);
     return -1;
   }
-  if (kit_->UsesStdio()) CloseConsole();  // the caller has the terminal now
+  // The sysop's lines must never reach the caller (inetd gives the door
+  // the caller's socket as stderr, a BBS may send stderr down the pipe).
+  NoteCallerLine(kit_->PollFd());
+  if (kit_->UsesStdio()) {
+    NoteCallerLine(STDOUT_FILENO);
+    CloseConsole();  // the caller has the terminal now
+  }
   return 0;
 }
 

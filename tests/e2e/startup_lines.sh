@@ -8,7 +8,8 @@
 # - no line setting and standard input a socket (inetd style): the caller
 #   gets the door over telnet on it;
 # - standard descriptors closed, the caller on a socket the door opens:
-#   what the door says to the sysop on stderr never reaches the caller.
+#   what the door says to the sysop on stderr never reaches the caller;
+# - inetd style with standard error the caller's socket too: the same.
 # Usage: bash startup_lines.sh BUILD_DIR SOURCE_DIR
 source "$(dirname "$0")/lib/common.sh"
 need python3 socat
@@ -136,5 +137,36 @@ EOF
     fail "closed descriptors ($closing): the caller got the sysop's messages: $(cat -v "$work/heard")"
   fi
 done
+
+# inetd (and a socket unit's default) hands the caller's socket over as
+# standard error as well: the sysop's lines must not go there either.
+python3 - "$door" "$work/shared" >"$work/heard" <<'EOF' || fail "inetd with stderr: $(cat "$work/heard")"
+import os, socket, sys
+door, shared = sys.argv[1], sys.argv[2]
+ours, theirs = socket.socketpair()
+pid = os.fork()
+if pid == 0:
+    ours.close()
+    for fd in (0, 1, 2):
+        os.dup2(theirs.fileno(), fd)
+    os.environ["VANTRA_CONSOLE_DIR"] = shared
+    os.execv(door, [door, "examples/door.cfg"])
+theirs.close()
+ours.settimeout(3)
+got = b""
+try:
+    while True:
+        chunk = ours.recv(65536)
+        if not chunk:
+            break
+        got += chunk
+except socket.timeout:
+    pass
+os.waitpid(pid, 0)
+sys.stdout.write(got.decode("latin-1"))
+EOF
+if grep -qE "Sorry|console folder" "$work/heard"; then
+  fail "inetd with stderr on the socket: the caller got the sysop's messages: $(cat -v "$work/heard")"
+fi
 
 echo "PASS: startup_lines"
