@@ -364,6 +364,30 @@ TEST_F(ConsoleSocketTest, ASysopWhoseFramesDoNotDrainIsDetached) {
   Attach(next);
 }
 
+// A sysop on a slow link takes the frames steadily but never catches up:
+// bytes keep moving, so he keeps his seat, however long one frame takes.
+TEST_F(ConsoleSocketTest, ASysopWhoReadsSlowlyButSteadilyStaysAttached) {
+  Open();
+  Client slow(door_.Path());
+  Attach(slow);
+  // Fill the socket: the door's frames back up behind it.
+  for (int i = 0; i < 200; ++i) {
+    PutCell(1, 1, uint8_t(i), 7);
+    door_.OfferScreen(now_ += 1, true);
+  }
+  ASSERT_TRUE(door_.Attached());
+  char buffer[4000];
+  for (int i = 0; i < 200 && door_.Attached(); ++i) {
+    // About one frame every 100 ms: 20 s at a screen's worth a tenth of a
+    // second, the door offering a new screen as often.
+    ASSERT_GT(::recv(slow.fd, buffer, sizeof buffer, MSG_DONTWAIT), 0);
+    PutCell(1, 1, uint8_t(i), 7);
+    door_.OfferScreen(now_ += 100, true);
+    door_.Pump(now_);
+  }
+  EXPECT_TRUE(door_.Attached()) << "detached at " << now_;
+}
+
 TEST_F(ConsoleSocketTest, StaleSocketIsReplacedLiveOneAndOtherFilesAreNot) {
   Open(4);
   std::string path = door_.Path();

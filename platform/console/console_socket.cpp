@@ -239,7 +239,10 @@ void ConsoleSocket::CheckDrained(int64_t now_ms) {
     undrained_since_ = -1;
     return;
   }
-  if (undrained_since_ < 0) undrained_since_ = now_ms;
+  // Counted from the last byte that left, not from when the queue last was
+  // empty: a sysop who reads, however slowly, is no stalled one.
+  if (undrained_since_ < 0 || attached_.moved) undrained_since_ = now_ms;
+  attached_.moved = false;
   if (now_ms - undrained_since_ >= kDrainTimeoutMs) Detach();
 }
 
@@ -289,6 +292,7 @@ bool ConsoleSocket::Flush(Peer& peer) {
     ssize_t n = ::send(peer.fd, peer.out.data(), peer.out.size(), MSG_NOSIGNAL);
     if (n > 0) {
       peer.out.erase(0, size_t(n));
+      peer.moved = true;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

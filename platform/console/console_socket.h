@@ -10,7 +10,8 @@
 // and sends local keys. A second attach is refused with a message. Nothing
 // here ever blocks the door: the socket is non-blocking, a sysop who does
 // not read gets the newest screen once he does (screens in between are
-// skipped), one who has not read for kDrainTimeoutMs is detached, and at
+// skipped), one who has taken no byte for kDrainTimeoutMs is detached
+// (a slow link that takes a frame steadily keeps its seat), and at
 // most 64 keys wait. The protocol is console_socket_frame.h.
 //
 // Which door offers a node is decided by a lock (flock) on node<N>.lock in
@@ -101,6 +102,7 @@ class ConsoleSocket {
     FrameReader reader;
     std::string out;
     int64_t deadline = 0;
+    bool moved = false;  // Flush sent bytes since the drain check last looked
   };
   void Accept(int64_t now_ms);
   // Reads what waits; false when the peer is gone or broke the protocol.
@@ -130,7 +132,8 @@ class ConsoleSocket {
   std::string sent_screen_;  // the last screen frame sent
   int64_t sent_ms_ = -1000;
   bool shell_running_ = false;
-  int64_t undrained_since_ = -1;  // when attached_.out last was empty; -1 now
+  // When attached_.out last was empty or last moved bytes; -1 while empty.
+  int64_t undrained_since_ = -1;
 };
 
 // Removes the socket file of the open ConsoleSocket; async-signal-safe.
