@@ -4,10 +4,12 @@
 // local interpreter performs every code it is sent, so the local cursor
 // (Door.CursorRow/Col) is taken as the caller's cursor too.
 //
-// Two choices of this implementation: a ^Y run longer than 255 goes out as
-// several ^Y codes of at most 255 each (the length is one byte), and an ANSI
-// cursor move by a negative count sends nothing (there is no such code; the
-// minus sign would be drawn as text on both screens).
+// Three choices of this implementation: the ANSI clear is ESC[2J ESC[H
+// rather than ESC[2J alone, so that a terminal that does not home on 2J ends
+// at 1;1 too; a ^Y run longer than 255 goes out as several ^Y codes of at
+// most 255 each (the length is one byte); and an ANSI cursor move by a
+// negative count sends nothing (there is no such code; the minus sign would
+// be drawn as text on both screens).
 #include "terminal/cursor.h"
 
 #include <algorithm>
@@ -70,7 +72,11 @@ void ClearToEndOfLine() {
 
 void ClearScreen() {
   if (Door.GraphicsMode == kGraphicsPlain) return;
-  SendRaw(Door.GraphicsMode == kGraphicsAnsi ? "\x1b[2J" : "\x0c");
+  // ESC[2J homes the cursor on a BBS terminal but not on a VT-style one
+  // (xterm, PuTTY, a web terminal), which leaves it where it was; what is
+  // drawn next at 1;1 without a position of its own would land there. The
+  // ESC[H costs three bytes and changes nothing where 2J homes already.
+  SendRaw(Door.GraphicsMode == kGraphicsAnsi ? "\x1b[2J\x1b[H" : "\x0c");
   ShowStatusLine();
 }
 

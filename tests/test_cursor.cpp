@@ -26,7 +26,7 @@ TEST_F(DoorTest, CursorOperationBytesPerMode) {
       {"CursorUp 0", [] { CursorUp(0); }, {"", "\x1b[0A", "", ""}},
       {"CursorLeft -2", [] { CursorLeft(-2); }, {"", "", "", ""}},
       {"ClearToEndOfLine", [] { ClearToEndOfLine(); }, {"", "\x1b[K", "\x16\x07", ""}},
-      {"ClearScreen", [] { ClearScreen(); }, {"", "\x1b[2J", "\x0c", "\x0c"}},
+      {"ClearScreen", [] { ClearScreen(); }, {"", "\x1b[2J\x1b[H", "\x0c", "\x0c"}},
       {"SaveCursor", [] { SaveCursor(); }, {"", "\x1b[s", "", ""}},
       {"RestoreCursor", [] { RestoreCursor(); }, {"", "\x1b[u", "\x16\x08\x01\x01", ""}},
       {"SendRepeat", [] { SendRepeat("----"); }, {"----", "----", "\x19-\x04", "----"}},

@@ -66,7 +66,7 @@ TEST_F(DetectTest, RecognisesAnswersByTheirTailAfterTheProbe) {
     EXPECT_EQ(DetectTerminal(), c.result) << c.name;
     EXPECT_EQ(sp.Flushed(), "typed ahead") << c.name;
     // The clear, the status line, then the probe straight to the line.
-    std::string clear = c.mode == 1 ? "\x1b[2J" : "\x0c";
+    std::string clear = c.mode == 1 ? "\x1b[2J\x1b[H" : "\x0c";
     EXPECT_EQ(sp.Sent(), clear + kProbe) << c.name;
     EXPECT_EQ(sp.RowTrim(5), "") << c.name << ": the screen was cleared";
     // The probe passed neither the local interpreter nor ChangeColor.
