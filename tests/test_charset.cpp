@@ -84,14 +84,15 @@ TEST_F(CharsetTest, OnlyRemoteAnsiCallersAreAsked) {
   EXPECT_EQ(Door.CallerCharset, kCharsetCp437);  // nobody on a line
 }
 
-// A UTF-8 caller gets the frames as UTF-8, escapes and the tune unchanged,
-// while the sysop's screen holds the CP437 bytes; AVATAR goes out as it is.
+// A UTF-8 caller gets the frames as UTF-8, escapes and music codes a door
+// sends itself unchanged (PlayAnsiMusic sends a UTF-8 caller none), while
+// the sysop's screen holds the CP437 bytes; AVATAR goes out as it is.
 TEST_F(CharsetTest, Utf8CallerOutput) {
   Start("utf8");
   EXPECT_EQ(Door.CallerCharset, kCharsetUtf8);
   ChangeColor(14, 1);
   SendText("\xda\xc4\xbf |Wok\x82");
-  PlayAnsiMusic("T120L8CDE");
+  SendRaw("\x1b[MFT120L8CDE\x0e");
   EXPECT_EQ(sp.TakeSent(), "\x1b[1;33;44m┌─┐ \x1b[1;37;44mok\xc3\xa9\x1b[MFT120L8CDE\x0e");
   EXPECT_EQ(sp.RowTrim(1), "\xda\xc4\xbf ok\x82");
 

@@ -27,6 +27,25 @@ TEST_F(MusicTest, ATuneGoesOutAsAnsiMusicAndPlaysLocallyWithoutDrawing) {
   }
 }
 
+TEST_F(MusicTest, AUtf8CallerGetsNoMusicWhileTheSpeakerStillPlaysIt) {
+  // ESC[M is Delete Line on the VT-style terminal a UTF-8 caller uses, and
+  // the notes would be printed. An AVATAR caller is CP437 whatever the
+  // setting, so the music still goes to one.
+  const std::string tune = "T120O3CDE";
+  for (int16_t mode : {1, 2}) {
+    sp.Reset();
+    ResetDoorState();
+    StartRemoteScreen(mode);
+    Door.CallerCharset = kCharsetUtf8;
+    PrintAt(3, 1, "kept", 7, 0);
+    sp.ClearSent();
+    PlayAnsiMusic(tune);
+    EXPECT_EQ(sp.Sent(), mode == 1 ? "" : "\x1b[MF" + tune + "\x0e") << mode;
+    EXPECT_EQ(sp.Tones().size(), ParseMusic(tune).size()) << mode;
+    EXPECT_EQ(sp.RowTrim(3), "kept") << mode;
+  }
+}
+
 TEST_F(MusicTest, PlainTextSendsAndPlaysNothing) {
   StartRemoteScreen(0);
   PlayAnsiMusic("T120O3CDE");
