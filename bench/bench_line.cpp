@@ -9,10 +9,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/corpus.h"
 #include "bench/loopback.h"
@@ -110,6 +112,48 @@ void BM_DisplayFileLocal(benchmark::State& state) {
   Report(state, before, s.size, int64_t(state.iterations()) * SendRawsPerDisplay(s.size));
 }
 
+// Telnet and interpreter alone in turn, each pass timed on its own (which
+// goes first alternates): the ratio of the two medians does not follow the
+// machine's load from one benchmark to the next as two separate runs do.
+void BM_DisplayFileSideBySide(benchmark::State& state) {
+  LineSetup& s = Setup();
+  if (!s.line_open) {
+    state.SkipWithError("the telnet line did not open");
+    return;
+  }
+  const int64_t start = s.telnet_client.Received();
+  std::vector<double> telnet_ns, local_ns;
+  bool telnet_first = true;
+  for (auto _ : state) {
+    double spent = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      const bool telnet = (pass == 0) == telnet_first;
+      Door.ComPort = telnet ? 1 : 0;
+      const int64_t t0 = MonotonicNs();
+      DisplayFile(s.path);
+      const double ns = double(MonotonicNs() - t0);
+      (telnet ? telnet_ns : local_ns).push_back(ns);
+      spent += ns;
+    }
+    telnet_first = !telnet_first;
+    state.SetIterationTime(spent / 1e9);
+  }
+  Door.ComPort = 1;
+  Platform& platform = CurrentPlatform();
+  while (platform.ComOutputWaiting() > 0 && !platform.ComCarrierLost()) platform.ComOutputWait(100);
+  Door.ComPort = 0;
+  const int64_t expected = start + int64_t(state.iterations()) * s.size;
+  if (!s.telnet_client.WaitFor(expected, 5000)) state.SkipWithError("the client did not get every byte");
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  const double t = median(telnet_ns), l = median(local_ns);
+  state.counters["telnet_MBps"] = t > 0 ? double(s.size) / t * 1e3 : 0;
+  state.counters["interpreter_MBps"] = l > 0 ? double(s.size) / l * 1e3 : 0;
+  state.counters["telnet_over_interpreter"] = t > 0 ? l / t : 0;
+}
+
 // The same file read in the same pieces and sent on a socket of the same
 // kind, with nothing in between: what the machine's loopback can do.
 void BM_PlainCopySocket(benchmark::State& state) {
@@ -149,6 +193,10 @@ void BM_PlainCopySocket(benchmark::State& state) {
   benchmark::RegisterBenchmark("DisplayFile/interpreter_only", BM_DisplayFileLocal)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
+  benchmark::RegisterBenchmark("DisplayFile/side_by_side", BM_DisplayFileSideBySide)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(0.5)
+      ->UseManualTime();
   return true;
 }();
 

@@ -59,6 +59,10 @@ def main(argv):
         print("libvterm was not built in: no interpreter/libvterm ratio")
 
     t, l, p = mbs("DisplayFile/telnet"), mbs("DisplayFile/interpreter_only"), mbs("DisplayFile/plain_copy")
+    side = runs.get("DisplayFile/side_by_side")
+    if side and side.get("telnet_over_interpreter"):
+        # Passes in turn within one benchmark: the figure the target is judged by.
+        t, l = side["telnet_MBps"], side["interpreter_MBps"]
     if t and l:
         r = t / l
         rows.append((f"DisplayFile to telnet / interpreter only ({t:.0f} vs {l:.0f} MB/s)",
