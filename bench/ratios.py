@@ -21,7 +21,9 @@ def load(path):
     for b in data["benchmarks"]:
         if b.get("run_type", "iteration") != "iteration":
             continue
-        name = b["name"].split("/real_time")[0].split("/iterations:")[0]
+        name = b["name"]
+        for suffix in ("/real_time", "/manual_time", "/iterations:", "/min_time:"):
+            name = name.split(suffix)[0]
         runs[name] = b
     return runs
 
