@@ -388,6 +388,24 @@ TEST_F(ConsoleSocketTest, ASysopWhoReadsSlowlyButSteadilyStaysAttached) {
   EXPECT_TRUE(door_.Attached()) << "detached at " << now_;
 }
 
+// Two doors started on one node: the one refused offers the node once the
+// other has ended, so its caller is never left without a sysop for good.
+TEST_F(ConsoleSocketTest, ADoorRefusedTheNodeOffersItOnceTheOtherEnds) {
+  Open(6);
+  ConsoleSocket second;
+  EXPECT_NE(second.Open(dir_, 6).find("another door"), std::string::npos);
+  second.Pump(now_ += ConsoleSocket::kOfferRetryMs);
+  EXPECT_FALSE(second.IsOpen()) << "the first door still has the node";
+  EXPECT_TRUE(door_.IsOpen());
+  door_.Close("the door ended");
+  second.Pump(now_ += ConsoleSocket::kOfferRetryMs);
+  ASSERT_TRUE(second.IsOpen());
+  Client sysop(second.Path());
+  sysop.Send(EncodeHello('A'));
+  second.Pump(now_ += 10);
+  EXPECT_TRUE(second.Attached());
+}
+
 TEST_F(ConsoleSocketTest, StaleSocketIsReplacedLiveOneAndOtherFilesAreNot) {
   Open(4);
   std::string path = door_.Path();

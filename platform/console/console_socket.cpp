@@ -54,7 +54,8 @@ void Remember(const std::string& path) {
 }
 
 // The node's lock, taken without waiting: its descriptor, or -1 with `error`.
-int LockNode(const std::string& lock_path, int node, std::string& error) {
+int LockNode(const std::string& lock_path, int node, std::string& error, bool& busy) {
+  busy = false;
   int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd < 0) {
     error = "console socket lock " + lock_path + ": " + std::strerror(errno);
@@ -69,6 +70,7 @@ int LockNode(const std::string& lock_path, int node, std::string& error) {
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int why = errno;
     ::close(fd);
+    busy = why == EWOULDBLOCK;
     error = why == EWOULDBLOCK
                 ? "console socket: node " + std::to_string(node) + " is offered by another door"
                 : "console socket lock " + lock_path + ": " + std::strerror(why);
@@ -126,8 +128,18 @@ std::string ConsoleSocket::Open(const std::string& dir, int node) {
   std::string path = dir + "/" + NodeSocketName(node);
   sockaddr_un addr;
   if (!FillAddress(path, addr)) return "console socket " + path + ": the path is too long";
-  int lock = LockNode(dir + "/node" + std::to_string(node) + ".lock", node, error);
-  if (lock < 0) return error;
+  // Refused because another door offers the node, this one offers it later
+  // (Pump) once that door has ended.
+  auto busy_node = [&](const std::string& why) {
+    retry_ = true;
+    retry_dir_ = dir;
+    retry_node_ = node;
+    retry_at_ = -1;
+    return why;
+  };
+  bool busy = false;
+  int lock = LockNode(dir + "/node" + std::to_string(node) + ".lock", node, error, busy);
+  if (lock < 0) return busy ? busy_node(error) : error;
   // From here the node is ours until Close; every way out below lets go.
   auto fail = [&](const std::string& why) {
     ::close(lock);
@@ -140,8 +152,8 @@ std::string ConsoleSocket::Open(const std::string& dir, int node) {
       return fail("console socket " + path + ": another file is in the way");
     // A door that takes no lock (an older build) may still be listening.
     if (SomeoneListens(addr))
-      return fail("console socket " + path + ": node " + std::to_string(node) +
-                  " is offered by another door");
+      return busy_node(fail("console socket " + path + ": node " + std::to_string(node) +
+                            " is offered by another door"));
     ::unlink(path.c_str());  // left behind by a door that was killed
   }
 
@@ -185,6 +197,7 @@ void ConsoleSocket::Close(const std::string& reason) {
   }
   CloseFd(lock_fd_);  // after the socket is gone: the next door finds none
   path_.clear();
+  retry_ = false;
 }
 
 void ConsoleSocket::AddPollFds(std::vector<::pollfd>& fds) const {
@@ -199,6 +212,15 @@ void ConsoleSocket::AddPollFds(std::vector<::pollfd>& fds) const {
 }
 
 void ConsoleSocket::Pump(int64_t now_ms) {
+  if (listen_fd_ < 0 && retry_) {
+    if (retry_at_ < 0) retry_at_ = now_ms + kOfferRetryMs;
+    if (now_ms >= retry_at_) {
+      const std::string dir = retry_dir_;
+      const int node = retry_node_;
+      Open(dir, node);  // quietly: the refusal was said at the start
+      retry_at_ = now_ms + kOfferRetryMs;
+    }
+  }
   if (listen_fd_ < 0) return;
   std::vector<struct pollfd> fds;
   AddPollFds(fds);

@@ -56,6 +56,10 @@ class ConsoleSocket {
   ConsoleSocket& operator=(const ConsoleSocket&) = delete;
   ~ConsoleSocket() { Close("the door ended"); }
 
+  // A door refused the node because another door offers it tries again
+  // this often (from Pump), and offers the node once it is free.
+  static constexpr int64_t kOfferRetryMs = 5000;
+
   // Listens for node `node` in `dir`; "" when it does, else why not.
   std::string Open(const std::string& dir, int node);
   bool IsOpen() const { return listen_fd_ >= 0; }
@@ -132,6 +136,11 @@ class ConsoleSocket {
   std::string sent_screen_;  // the last screen frame sent
   int64_t sent_ms_ = -1000;
   bool shell_running_ = false;
+  // Set while another door offers the node this one asked for.
+  bool retry_ = false;
+  std::string retry_dir_;
+  int retry_node_ = -1;
+  int64_t retry_at_ = -1;  // -1: from the next Pump on
   // When attached_.out last was empty or last moved bytes; -1 while empty.
   int64_t undrained_since_ = -1;
 };
