@@ -35,4 +35,25 @@ std::string GetKey(int16_t& source) {
   }
 }
 
+// Polls of the line within one 0.1-second wait at most: a backstop for a
+// platform whose idle wait returns at once (a local key waiting) while its
+// clock stands still; a real clock ends the wait long before.
+constexpr int kMaxSequencePolls = 100000;
+
+
+int16_t ReadCallerByteWithin100ms() {
+  RoundRules rules;
+  rules.local = RoundRules::Local::kLeave;
+  rules.wait_ms = 10;
+  InputRound round(rules);
+  const float t0 = ClockSeconds();
+  for (int polls = 0;; ++polls) {
+    RoundResult r = round.Next();
+    if (r.gone) ExitDoorAndEnd(kExitCarrierLost);
+    if (r.caller > 0) return r.caller;
+    const float now = ClockSeconds();
+    if (!(t0 + 0.1f > now) || now < t0 || polls >= kMaxSequencePolls) return 0;
+  }
+}
+
 }  // namespace vantra

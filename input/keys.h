@@ -13,4 +13,10 @@ namespace vantra {
 // ends the session when the carrier is lost.
 std::string GetKey(int16_t& source);
 
+// The next byte from the caller within 0.1 second, or 0: how the widgets
+// read the rest of a key sequence after the caller's ESC. A NUL reads as
+// nothing; the local keyboard is not looked at; a hang-up or a lost carrier
+// ends the session as in a key wait.
+int16_t ReadCallerByteWithin100ms();
+
 }  // namespace vantra

@@ -108,6 +108,10 @@ class Platform {
 
   // --- Random numbers: uniform in [0, 1).
   virtual void SeedRandom(uint32_t seed) = 0;
+  // Seeds the generator from what differs from run to run (the clock and
+  // the process), so two sessions do not draw the same numbers. InitDoor
+  // calls it; SeedRandom afterwards still gives a repeatable sequence.
+  virtual void SeedRandomFresh() {}
   virtual double Random() = 0;
 
   // --- Program end. Puts the machine back as it was and ends the program

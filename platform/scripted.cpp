@@ -54,6 +54,7 @@ void ScriptedPlatform::Reset() {
   randoms_.clear();
   next_random_ = 0;
   door32_line_ = {0, -1};
+  fresh_seeds_ = 0;
   seed_ = 1;
   port_value_ = 0;
   port_stuck_ = false;

@@ -168,6 +168,9 @@ class ScriptedPlatform : public Platform {
   void RunShell() override;
   void IgnoreBreak() override { break_ignored_ = true; }
   void SeedRandom(uint32_t seed) override;
+  void SeedRandomFresh() override { ++fresh_seeds_; }
+  // How often the door asked for a seed of its own (InitDoor does once).
+  int FreshSeeds() const { return fresh_seeds_; }
   double Random() override;
   [[noreturn]] void EndProgram(int status) override;
   WaitReport IdleWait(int max_ms) override;
@@ -224,6 +227,7 @@ class ScriptedPlatform : public Platform {
   std::pair<int, int> door32_line_{0, -1};
   size_t next_random_ = 0;
   uint32_t seed_ = 1;
+  int fresh_seeds_ = 0;
   uint8_t port_value_ = 0;
   bool port_stuck_ = false;
 };

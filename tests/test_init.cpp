@@ -108,6 +108,7 @@ TEST_F(InitTest, CommandLineFromArguments) {
   EXPECT_NO_THROW(InitDoor());
   EXPECT_EQ(Door.DropFileType, 0);  // local: the drop file was never looked for
   EXPECT_EQ(Door.UserName, "Mara Quill");
+  EXPECT_EQ(sp.FreshSeeds(), 1) << "the random numbers are seeded per run";
 }
 
 TEST_F(InitTest, LocalSessionSetsTheSysopAsCaller) {

@@ -18,11 +18,13 @@ TEST_F(InputTest, PresetFieldIsDrawnAndKeptOnEnter) {
     std::string field, enter;
   } cases[] = {
       {1, "\x1b[1;37;44m Yes I do!" + std::string(15, ' ') + "\x1b[15D", "\x1b[0;30;40m"},
-      {2, B("\x16\x01\x1f", 3) + " Yes I do!" + B("\x19\x20\x0f", 3) + [] {
-            std::string s;
-            for (int i = 0; i < 15; ++i) s += B("\x16\x05", 2);
-            return s;
-          }(),
+      {2,
+       B("\x16\x01\x1f", 3) + " Yes I do!" + B("\x19\x20\x0f", 3) +
+           [] {
+             std::string s;
+             for (int i = 0; i < 15; ++i) s += B("\x16\x05", 2);
+             return s;
+           }(),
        B("\x16\x01\x00", 3)},
   };
   for (const Case& c : cases) {
@@ -63,6 +65,33 @@ TEST_F(InputTest, KeysFromTheCallerAndControlBytesAreTaken) {
   Start(1);
   sp.QueueCallerBytes("h\x01i\r");
   EXPECT_EQ(INPUTDATA(10, 7, 0, "", "", ""), "h\x01i");
+}
+
+// What today's terminals send: DEL for Backspace, and whole sequences for
+// the cursor and function keys, which the field ignores as it ignores ESC.
+TEST_F(InputTest, DelErasesAndACallersKeySequenceIsIgnoredWhole) {
+  struct Case {
+    std::string bytes, result;
+  } cases[] = {
+      {"ab\x7f"
+       "c\r",
+       "ac"},                   // DEL erases like BS
+      {"a\x1b[Db\r", "ab"},     // cursor left
+      {"a\x1bOAb\r", "ab"},     // cursor up in application mode
+      {"a\x1b[3~b\r", "ab"},    // Delete
+      {"a\x1b[1;5Cb\r", "ab"},  // Ctrl+Right, with parameters
+      {"a\x1bxb\r", "axb"},     // no sequence: the byte after ESC is typed
+  };
+  for (const Case& c : cases) {
+    Start(1);
+    sp.QueueCallerBytes(c.bytes);
+    EXPECT_EQ(INPUTDATA(10, 7, 0, "", "", ""), c.result) << c.bytes;
+  }
+  // A lone ESC: what follows after its 0.1 second is typed as text.
+  Start(1);
+  sp.QueueCallerBytes("a\x1b");
+  sp.At(0.5, [&] { sp.QueueCallerBytes("[D\r"); });
+  EXPECT_EQ(INPUTDATA(10, 7, 0, "", "", ""), "a[D");
 }
 
 TEST_F(InputTest, OneCharacterFieldWithAutoReturn) {

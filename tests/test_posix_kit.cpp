@@ -84,5 +84,20 @@ TEST_F(PosixKitTest, GatheredBytesLeaveAtTheWaitAndNotForAToneNobodyHears) {
   platform.ComClose();
 }
 
+// Two runs draw different numbers unless the door seeds: a fresh seed comes
+// from the clock and the process, SeedRandom still repeats.
+TEST(PosixRandomTest, AFreshSeedDiffersAndAGivenSeedRepeats) {
+  PosixPlatform platform;
+  platform.SeedRandomFresh();
+  const double a = platform.Random();
+  platform.SeedRandomFresh();
+  const double b = platform.Random();
+  EXPECT_NE(a, b);
+  platform.SeedRandom(82);
+  const double x = platform.Random();
+  platform.SeedRandom(82);
+  EXPECT_EQ(platform.Random(), x);
+}
+
 }  // namespace
 }  // namespace vantra::test

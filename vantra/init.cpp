@@ -126,6 +126,8 @@ void InitDoor() {
   Video().cursor_visible = true;
   Door.LastActivity = ClockSecondsRounded();
   Door.MinuteMark = ClockSecondsRounded();
+  // A door that never seeds must still not draw the same numbers each run.
+  CurrentPlatform().SeedRandomFresh();
   ClearScreen();
 
   if (local) {

@@ -49,10 +49,6 @@ namespace vantra {
 namespace {
 
 constexpr char kBlock = '\xDB';
-// Polls of the line within one 0.1-second wait at most: a backstop for a
-// platform whose idle wait returns at once (a local key waiting) while its
-// clock stands still; a real clock ends the wait long before.
-constexpr int kMaxSequencePolls = 100000;
 
 struct Box {
   const std::vector<std::string>* shown;  // item n is (*shown)[n]
@@ -147,30 +143,11 @@ void UpdateIndicator(Box& b) {
   b.thumb = p;
 }
 
-// The next byte from the caller within 0.1 second of now, or 0. A NUL
-// reads as nothing, as the kit's ComReadChar gives it; the local keyboard
-// is not looked at. A hang-up or lost carrier ends the session here as in
-// the key wait around it.
-int16_t ReadWithin100ms() {
-  RoundRules rules;
-  rules.local = RoundRules::Local::kLeave;
-  rules.wait_ms = 10;
-  InputRound round(rules);
-  const float t0 = ClockSeconds();
-  for (int polls = 0;; ++polls) {
-    RoundResult r = round.Next();
-    if (r.gone) ExitDoorAndEnd(kExitCarrierLost);
-    if (r.caller > 0) return r.caller;
-    const float now = ClockSeconds();
-    if (!(t0 + 0.1f > now) || now < t0 || polls >= kMaxSequencePolls) return 0;
-  }
-}
-
 // The caller's cursor sequence after an ESC, as the keypad digit of the same
 // command; ESC itself when the bytes form none of them.
 std::string ReadCursorSequence() {
-  if (ReadWithin100ms() != '[') return "\x1b";
-  switch (ReadWithin100ms()) {
+  if (ReadCallerByteWithin100ms() != '[') return "\x1b";
+  switch (ReadCallerByteWithin100ms()) {
     case 'A': return "8";
     case 'B': return "2";
     case 'H': return "7";

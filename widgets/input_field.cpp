@@ -7,10 +7,19 @@
 // the automatic return of a one-character field) ends the input. Keys of two
 // bytes (the local keyboard's extended keys) are ignored. A preset text
 // longer than the field is cut to the field, so the text never outgrows it.
+//
+// Two departures for today's terminals: DEL (127), which most of them send
+// for Backspace, erases as BS does; and a caller's whole ANSI key sequence
+// (ESC [ ... final, ESC O x: the cursor and function keys) is ignored as the
+// ESC that starts it is, each byte after the ESC awaited for 0.1 second as
+// the dialog box does. A byte after the ESC that starts no sequence is
+// taken as typed.
 #include "widgets/input_field.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
+#include <utility>
 
 #include "input/keys.h"
 #include "session/door_state.h"
@@ -36,6 +45,23 @@ std::string WithoutTrailingSpaces(const std::string& text) {
   return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
+// After the caller's ESC: reads and drops the rest of an ANSI key sequence.
+// Returns a byte that starts none, to be taken as typed (0: none came).
+int16_t DropKeySequence() {
+  const int16_t first = ReadCallerByteWithin100ms();
+  if (first == 'O') {
+    ReadCallerByteWithin100ms();
+    return 0;
+  }
+  if (first != '[') return first;
+  for (int i = 0; i < 16; ++i) {  // parameters and intermediates, then the final byte
+    const int16_t b = ReadCallerByteWithin100ms();
+    if (b == 0 || (b >= 0x40 && b <= 0x7E)) return 0;
+    if (b < 0x20 || b > 0x3F) return b;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string INPUTDATA(int16_t field_length, int16_t fore_color, int16_t back_color,
@@ -51,13 +77,21 @@ std::string INPUTDATA(int16_t field_length, int16_t fore_color, int16_t back_col
     CursorLeft(int16_t(capacity - text.size()));
   }
 
+  std::string typed;  // a caller's byte that followed an ESC but started no sequence
   for (;;) {
     int16_t source = 0;
-    std::string key = GetKey(source);
+    std::string key = typed.empty() ? GetKey(source) : std::exchange(typed, std::string());
     if (key.size() != 1) continue;
     if (capacity == 1 && key == " ") continue;
     const char byte = key[0];
-    if (byte == 8) {
+    if (byte == 27) {
+      if (source == 0) {
+        const int16_t next = DropKeySequence();
+        if (next > 0) typed.assign(1, char(next));
+      }
+      continue;
+    }
+    if (byte == 8 || byte == 127) {
       if (!text.empty()) {
         text.pop_back();
         CursorLeft(1);
@@ -68,7 +102,6 @@ std::string INPUTDATA(int16_t field_length, int16_t fore_color, int16_t back_col
       ChangeColor(0, 0);
       return text;
     } else if (text.size() < capacity) {
-      if (byte == 27) continue;
       SendRaw(echo_mask.empty() ? key : echo_mask);
       text.push_back(byte);
       if (capacity == 1 && auto_return == "Y") return text;

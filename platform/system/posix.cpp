@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <random>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -315,6 +316,13 @@ void PosixPlatform::IgnoreBreak() {
 
 void PosixPlatform::SeedRandom(uint32_t seed) {
   random_.seed(seed);
+}
+
+void PosixPlatform::SeedRandomFresh() {
+  std::random_device device;
+  std::seed_seq seq{uint32_t(MonotonicNs()), uint32_t(uint64_t(MonotonicNs()) >> 32),
+                    uint32_t(getpid()), uint32_t(time(nullptr)), device()};
+  random_.seed(seq);
 }
 
 double PosixPlatform::Random() {

@@ -71,6 +71,7 @@ class PosixPlatform : public Platform {
   void RunShell() override;
   void IgnoreBreak() override;
   void SeedRandom(uint32_t seed) override;
+  void SeedRandomFresh() override;
   double Random() override;
   [[noreturn]] void EndProgram(int status) override;
   WaitReport IdleWait(int max_ms) override;
