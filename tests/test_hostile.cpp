@@ -131,11 +131,11 @@ TEST_F(HostileCallerTest, NoByteReachesTheSysopsTerminalAsAControlCode) {
           SendRaw(bytes);
           break;
         case kInput: {
-          // The caller types every byte but ENTER, BS and ESC into fields that
-          // echo them, one field per row.
+          // The caller types every byte but ENTER, BS, DEL (which erases as BS
+          // does) and ESC into fields that echo them, one field per row.
           std::string typed;
           for (char c : bytes)
-            if (c != '\r' && c != '\b' && c != '\x1b') typed.push_back(c);
+            if (c != '\r' && c != '\b' && c != '\x7f' && c != '\x1b') typed.push_back(c);
           for (size_t at = 0, row = 1; at < typed.size(); at += 60, ++row) {
             PositionCursor(int16_t(row), 1);
             sp.QueueCallerBytes(typed.substr(at, 60) + "\r");
