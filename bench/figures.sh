@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Every figure of the README's performance table in one run, each with the
 # machine's load average beside it (the machine is shared: a figure without
-# its load says little). About three minutes.
+# its load says little). About five minutes.
 #   bench/figures.sh [BUILD_DIR]     (default: build-bench)
 # 1. the benchmarks (bench/run.sh's run and table: interpreter/libvterm,
 #    DisplayFile to telnet, waiting in GetKey, key latencies, start-up);
 # 2. real vxdemo processes waiting at their menus (scripts/waiting_doors.py):
-#    one door for 10 s with its system calls counted, then 1000 doors;
+#    one door for 10 s with its system calls counted, then 1000 doors for
+#    65 s (every door's minute tick falls in it);
 # 3. a real vxdemo from outside (bench/outside.py): connection to the first
 #    menu, the whole process, memory of one and of 100 doors, writes for the
 #    title screen and menu and for a bar move, key to the bar's move.
@@ -34,7 +35,8 @@ echo "(load after: $(load))"
 echo
 echo "== waiting doors (load $(load))"
 python3 "$root/scripts/waiting_doors.py" "$dir" --seconds 10 --strace | head -2
-python3 "$root/scripts/waiting_doors.py" "$dir" --doors 1000 --seconds 10 --settle 10
+# 65 s: the window holds a minute tick of every door
+python3 "$root/scripts/waiting_doors.py" "$dir" --doors 1000 --seconds 65 --settle 10
 
 echo
 echo "== vxdemo from outside (load $(load))"
