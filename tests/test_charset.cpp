@@ -96,7 +96,7 @@ TEST_F(CharsetTest, Utf8CallerOutput) {
   EXPECT_EQ(sp.TakeSent(), "\x1b[1;33;44m┌─┐ \x1b[1;37;44mok\xc3\xa9\x1b[MFT120L8CDE\x0e");
   EXPECT_EQ(sp.RowTrim(1), "\xda\xc4\xbf ok\x82");
 
-  // The spec's detection still tells ANSI: the probe's ^Y and 20 are
+  // DetectTerminal still tells ANSI: the probe's ^Y and 20 are
   // drawn as glyphs, three columns on the caller's screen.
   sp.AtIdleWait(1, [this] { sp.QueueCallerBytes("\x1b[1;4R"); });
   EXPECT_EQ(DetectTerminal(), 1);

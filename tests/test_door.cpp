@@ -161,7 +161,7 @@ TEST_F(DoorApiTest, IdleWarnsBeforeItEndsAndTheLastScreenStaysReadable) {
   const size_t warning = text.find("Are you still there? The door ends in 20 seconds");
   ASSERT_NE(warning, std::string::npos) << text;
   EXPECT_LT(warning, text.find("idle too long"));
-  // The session ended at the limit, not at the spec's 180 seconds.
+  // The session ended at the limit, not at the default 180 seconds.
   EXPECT_EQ(sp.NowHundredths() / 100, 12 * 3600 + 60);
   bool shown = false;
   for (const std::string& row : sp.LastScreen())

@@ -19,7 +19,7 @@
 // colour as they found it.
 //
 // One file includes either this header or vantra/vantra.h, not both: the
-// spec API's session record is the variable vantra::Door, which would hide
+// procedural API's session record is the variable vantra::Door, which would hide
 // the class vantra::Door here. Tests include vantra/door_testing.h.
 #pragma once
 
