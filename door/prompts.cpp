@@ -23,6 +23,8 @@ namespace vantra {
 
 namespace {
 
+constexpr int kLastTextRow = 23, kColumns = 80;
+
 bool CanPlaceCursor() { return State().GraphicsMode == 1 || State().GraphicsMode == 2; }
 
 // Puts back the screen's colour of its birth when it goes, unless the
@@ -114,11 +116,17 @@ int Door::Menu(const std::vector<std::string>& items, const MenuOptions& options
     }
   }
 
-  const int row = options.row > 0 ? options.row : State().CursorRow;
-  const int col = options.column > 0 ? options.column : State().CursorCol;
   size_t width = size_t(std::max(0, options.width));
   if (width == 0)
     for (const std::string& t : texts) width = std::max(width, t.size());
+  // The bar and the row the cursor goes to after it stay in the text
+  // window (rows 1-23; 24 and 25 are the status line's, and a 25-row
+  // caller's screen ends there): a menu asked for lower is moved up, one
+  // too wide moved left.
+  const int row = std::max(1, std::min(options.row > 0 ? options.row : State().CursorRow,
+                                       kLastTextRow - n));
+  const int col = std::max(1, std::min(options.column > 0 ? options.column : State().CursorCol,
+                                       kColumns + 1 - int(width)));
   auto draw = [&](int i, bool bar) {
     MoveTo(row + i, col);
     if (bar) {

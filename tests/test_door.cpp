@@ -385,6 +385,27 @@ TEST_F(DoorApiTest, MenuIsALightbarOrANumberedList) {
   }
 }
 
+TEST_F(DoorApiTest, ALightbarLowOnTheScreenMovesUpToFitTheTextWindow) {
+  // After 21 lines of text the bar's five rows would run past row 23 (the
+  // status line's rows, or off a 25-row caller's screen).
+  sp.QueueCallerBytes("\x1b[B\r");
+  sp.At(1, [this] { sp.QueueCallerBytes("\x1b"); });
+  int chosen = -9;
+  Run([&](Door& door) {
+    door.Clear();
+    for (int i = 1; i <= 21; ++i) door.Print("line {}\r\n", i);
+    chosen = door.Menu({"one", "two", "three", "four", "five"});
+    door.Print("after");
+  });
+  EXPECT_EQ(chosen, 1);
+  for (const char* past : {"[24;", "[25;", "[26;", "[27;"})
+    EXPECT_EQ(sp.Sent().find(past), std::string::npos) << past;
+  // Moved up, it draws over the lines above it, each item on its row.
+  const char* items[] = {"one  ", "two  ", "three", "four ", "five"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(ScreenRow(18 + i).substr(0, 5), items[i]);
+  EXPECT_EQ(ScreenRow(23), "after");
+}
+
 TEST_F(DoorApiTest, ChooseTakesOneOfItsKeys) {
   sp.QueueCallerBytes("xqn");
   sp.At(1, [this] { sp.QueueCallerBytes("\r"); });
