@@ -453,10 +453,13 @@ int RunDoor(Platform& platform, const std::vector<std::string>& args,
     status = kExitStartupFailure;
     door.LogLine(std::string("the door failed: ") + e.what());
     platform.ConsolePrint(std::string("door: ") + e.what());
-    if (started && !door.ended_) {
+    if (door.ended_) {
+      status = door.end_status_;  // it threw after the session had ended
+    } else if (started) {
       door.ended_ = true;
       ExitDoor();
     }
+    return status;  // the BBS hears of the failure, not a normal end
   }
   if (door.ended_) status = door.end_status_;
   return status;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "vantra/door_testing.h"
 
@@ -283,6 +284,17 @@ TEST_F(DoorApiTest, AStartupFailureIsStatusOne) {
   bool ran = false;
   EXPECT_EQ(Run([&](Door&) { ran = true; }), kExitStartupFailure);
   EXPECT_FALSE(ran);
+}
+
+TEST_F(DoorApiTest, ADoorThatThrowsIsStatusOneAndItsDropFileIsWrittenBack) {
+  Put("DOOR.SYS", door_sys_);
+  const int status = Run([&](Door& door) {
+    door.Print("working");
+    Put("DOOR.SYS", "overwritten");
+    throw std::runtime_error("boom");
+  });
+  EXPECT_EQ(status, kExitStartupFailure);
+  EXPECT_EQ(Get("DOOR.SYS").substr(0, 7), "COM1:\r\n");
 }
 
 InputOptions Field(size_t max_length, std::string allowed = "", std::string preset = "") {
