@@ -310,15 +310,26 @@ std::string Door::RawKey(int max_ms, bool& from_sysop) {
   }
 }
 
-Key Door::ReadKey() {
+Key Door::ReadKey() { return *NextKey(-1); }
+
+std::optional<Key> Door::NextKey(int max_ms) {
   if (ended_ || ending_) throw SessionEnd{end_status_};
+  const double start = ClockSeconds();
   for (;;) {
+    if (front_) return *std::exchange(front_, std::nullopt);
     if (decoder_.HasKey()) return decoder_.Take();
     if (held_) return *std::exchange(held_, std::nullopt);
+    int wait = -1;
+    if (decoder_.Pending()) {
+      wait = kEscapeWaitMs;  // a sequence begun is waited for to its end
+    } else if (max_ms >= 0) {
+      wait = max_ms - int(SecondsSince(start) * 1000);
+      if (wait <= 0) return std::nullopt;
+    }
     bool sysop = false;
-    const std::string raw = RawKey(decoder_.Pending() ? kEscapeWaitMs : -1, sysop);
+    const std::string raw = RawKey(wait, sysop);
     if (raw.empty()) {
-      decoder_.Timeout();
+      if (decoder_.Pending()) decoder_.Timeout();
     } else if (sysop) {
       // The sysop's keyboard comes decoded. A caller's sequence half-way
       // is over now: its bytes came first, so they go first.
@@ -328,6 +339,11 @@ Key Door::ReadKey() {
       decoder_.Feed(uint8_t(raw[0]));
     }
   }
+}
+
+void Door::SwallowEnter(int within_ms) {
+  std::optional<Key> next = NextKey(within_ms);
+  if (next && *next != Key::Enter) front_ = next;
 }
 
 // --- Time and idle.

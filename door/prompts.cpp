@@ -24,6 +24,7 @@ namespace vantra {
 namespace {
 
 constexpr int kLastTextRow = 23, kColumns = 80;
+constexpr int kEnterAfterDigitMs = 1000;
 
 bool CanPlaceCursor() { return State().GraphicsMode == 1 || State().GraphicsMode == 2; }
 
@@ -101,6 +102,10 @@ int Door::Menu(const std::vector<std::string>& items, const MenuOptions& options
           }
           if (k.IsCharacter() && k.Byte() >= '1' && k.Byte() < '1' + n) {
             Write(std::string(1, char(k.Byte())) + "\r\n");
+            // The prompt looks like a line's: a caller may type Enter
+            // after the number. It belongs to the answer, not to the
+            // next prompt.
+            SwallowEnter(kEnterAfterDigitMs);
             return k.Byte() - '1';
           }
         }

@@ -418,6 +418,30 @@ TEST_F(DoorApiTest, ALightbarLowOnTheScreenMovesUpToFitTheTextWindow) {
   EXPECT_EQ(ScreenRow(23), "after");
 }
 
+TEST_F(DoorApiTest, APlainMenusHotKeyTakesTheEnterTypedAfterIt) {
+  // "2" then Enter answers the menu; the Enter must not answer the next
+  // prompt. A key other than Enter after the digit is kept for it.
+  const struct {
+    std::vector<std::string> typed;
+    std::string input;
+  } cases[] = {{{"2\r", "ab\r"}, "ab"}, {{"2\n", "ab\r"}, "ab"}, {{"2x", "\r"}, "x"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed[0]);
+    sp.Reset();
+    Caller("NG");
+    sp.QueueCallerBytes(c.typed[0]);
+    sp.At(3, [this, more = c.typed[1]] { sp.QueueCallerBytes(more); });
+    int chosen = -9;
+    std::string got;
+    Run([&](Door& door) {
+      chosen = door.Menu({"Keys", "Name", "Quit"});
+      got = door.Input();
+    });
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(got, c.input);
+  }
+}
+
 TEST_F(DoorApiTest, ChooseTakesOneOfItsKeys) {
   sp.QueueCallerBytes("xqn");
   sp.At(1, [this] { sp.QueueCallerBytes("\r"); });

@@ -175,6 +175,10 @@ class Door {
   void LogLine(const std::string& line);
   void ThrowIfEnded() const;
   std::string RawKey(int max_ms, bool& from_sysop);
+  // The next key within max_ms (-1: waits for it), none when none came.
+  std::optional<Key> NextKey(int max_ms);
+  // Takes an Enter that comes within the time, keeps any other key.
+  void SwallowEnter(int within_ms);
   void Watch();
   void Notice(const std::function<void()>& text);
 
@@ -183,6 +187,7 @@ class Door {
   int idle_limit_ = 180, idle_warning_ = 30;
   bool idle_warned_ = false;
   int32_t warned_activity_ = 0;
+  std::optional<Key> front_;  // a key looked at and put back
   std::optional<Key> held_;  // a sysop's key behind the caller's
   std::vector<int> time_warnings_ = {5, 2, 1};
   int last_time_left_ = -1;
