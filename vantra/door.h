@@ -102,8 +102,8 @@ class Door {
   // A whole number from low to high, both included (the platform's random
   // numbers: a test sets them with ScriptedPlatform::SetRandomValues).
   int RandomBetween(int low, int high);
-  // The caller's character set is not known to the library yet: CP437 is
-  // assumed. A later version says here what the caller's terminal uses.
+  // The door writes and reads CP437 whatever the caller's terminal uses:
+  // for a UTF-8 terminal the library translates on the line.
 
   // --- Output. Print formats with {fmt} ("{}", "{:>5}", ...). Pipe codes
   // ("|Y") and UTF-8 in the format string are obeyed and turned into
