@@ -4,7 +4,14 @@
 // the new mark is the time of the tick itself, so a counted minute lasts at
 // least 61 seconds. The idle limit is looked at only when a tick is due.
 // Both differences add a day when they come out negative, which carries
-// them across midnight.
+// them across midnight. The idle time is measured from LastActivity in whole
+// seconds rounded to the nearest, which can stand up to half a second ahead
+// of the clock just after an output; a negative idle time only counts as
+// midnight when it is more than half a day, else the caller was active just
+// now and the idle time is 0.
+//
+// TimeLeft never goes below 0: the last minute ends the session with 0
+// minutes, and a session that starts with none ends at once (EndTimeUp).
 #include "input/minute_tick.h"
 
 #include <cstdint>
@@ -23,6 +30,7 @@ namespace {
 constexpr int32_t kDay = 86400;
 constexpr int32_t kMinute = 60;
 int32_t idle_limit = 180;  // seconds; 0: none
+constexpr double kHalfDay = 43200.0;
 
 }  // namespace
 
@@ -35,21 +43,26 @@ void MinuteTick() {
   if (elapsed <= kMinute) return;
 
   double idle = double(ClockSeconds()) - double(Door.LastActivity);
-  if (idle < 0) idle += kDay;
+  if (idle < -kHalfDay)
+    idle += kDay;
+  else if (idle < 0)
+    idle = 0;
   if (idle_limit > 0 && idle >= idle_limit) {
     CurrentPlatform().ConsoleClear();
     ExitDoorAndEnd(kExitIdle);
   }
 
-  int32_t left = int32_t(Door.TimeLeft) - 1;
-  Door.TimeLeft = int16_t(left < -32768 ? -32768 : left);
-  if (Door.TimeLeft <= 0) {
-    CurrentPlatform().ConsoleClear();
-    ExitDoorAndEnd(kExitTimeUp);
-  }
+  if (Door.TimeLeft <= 1) EndTimeUp();
+  --Door.TimeLeft;
 
   ShowStatusLine();
   Door.MinuteMark = now;
+}
+
+void EndTimeUp() {
+  Door.TimeLeft = 0;
+  CurrentPlatform().ConsoleClear();
+  ExitDoorAndEnd(kExitTimeUp);
 }
 
 }  // namespace vantra

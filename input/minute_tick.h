@@ -13,4 +13,8 @@ void MinuteTick();
 // unless a door sets another.
 void SetIdleLimit(int32_t seconds);
 
+// The caller's time is up: TimeLeft 0, the local screen cleared, the drop
+// file written back and the program ended with kExitTimeUp.
+[[noreturn]] void EndTimeUp();
+
 }  // namespace vantra

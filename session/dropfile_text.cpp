@@ -5,6 +5,9 @@
 // short file from an old writer still starts the door. Numbers that do not
 // fit their field saturate (a minutes line of 99999 gives 32767).
 //
+// DOOR.SYS gets its seconds left (line 18) back together with the minutes
+// (line 19), so a BBS that reads either learns the same time.
+//
 // Port lines: where a numeric port is expected (CALLINFO.BBS line 29,
 // CHAIN.TXT line 21) writers of today also put "COM2"; that reads as 2,
 // where the bare numeric value would give 0 and silence a remote caller.
@@ -163,6 +166,9 @@ void PutWriteBackValues(int16_t type) {
       break;
     case 2:
       SetLine(15, level);
+      // Seconds left beside the minutes: a BBS that reads line 18 must not
+      // get the time from before the door back.
+      SetLine(18, DecimalText(int32_t(Door.TimeLeft) * 60));
       SetLine(19, minutes);
       SetLine(20, graphics == kGraphicsPlain ? "NG" : "GR");
       break;

@@ -1,9 +1,11 @@
 // The clock in seconds since midnight and the once-a-minute tick: the
 // 61-second minute, midnight, the idle limit and the end of the caller's time.
 #include <fstream>
+#include <functional>
 
 #include "fixture.h"
 #include "session/dropfile.h"
+#include "session/exit.h"
 
 namespace vantra::test {
 namespace {
@@ -162,13 +164,79 @@ TEST_F(ClockTest, TheLastMinuteEndsTheSessionWithZeroWrittenBack) {
   EXPECT_EQ(Line19(), "0\r");
   EXPECT_EQ(sp.ComCloses(), 1);
 
-  // A drop file that gave no minutes at all ends at the first tick too.
-  ResetDoorState();
-  sp.Reset();
-  Session(-3, int32_t(Hms(12, 0, 0)), int32_t(Hms(12, 0, 30)));
-  sp.SetTime(12, 1, 1);
+}
+
+// A line that takes time to carry the output: each output call advances the
+// clock by its bytes at `bytes_per_second` (0: output takes no time).
+class SlowLine : public ScriptedPlatform {
+ public:
+  void ComFlushOutput() override {
+    if (bytes_per_second > 0) Advance(double(Sent().size() - counted) / bytes_per_second);
+    counted = Sent().size();
+  }
+  double bytes_per_second = 0;
+  size_t counted = 0;
+};
+
+// The output path keeps LastActivity in whole seconds rounded to the
+// nearest, so just after an output it may stand up to half a second ahead of
+// the clock. A tick that falls in that half second must not read it as a
+// whole day of idleness.
+TEST_F(ClockTest, OutputJustBeforeATickIsActivityNotADayOfIdleness) {
+  std::string art(32000, 'x');  // one chunk and an empty remainder
+  std::string art_path = TempDir() + "ART.ANS";
+  std::ofstream(art_path, std::ios::binary) << art;
+  struct Case {
+    const char* name;
+    std::function<void(SlowLine&)> act;
+  } cases[] = {
+      {"shell of more than a minute",
+       [](SlowLine& line) {
+         line.OnShell([&line] { line.SetTime(12, 1, 10, 60); });
+         line.QueueLocalKey(std::string("\0B", 2));  // F8
+       }},
+      {"detection, then its result",
+       [](SlowLine& line) {
+         line.SetTime(12, 0, 58, 50);
+         DetectTerminal();
+         SendText("none");
+       }},
+      {"a long display at 2400 baud",
+       [&art_path](SlowLine& line) {
+         line.SetTime(12, 0, 0, 20);
+         line.bytes_per_second = 240;
+         DisplayFile(art_path);
+         line.bytes_per_second = 0;
+       }},
+  };
+  for (int16_t mode : {1, 2}) {
+    for (const auto& c : cases) {
+      SlowLine line;
+      InstallPlatform(&line);
+      ResetDoorState();
+      StartRemoteScreen(mode);
+      Door.TimeLeft = 30;
+      Door.MinuteMark = Door.LastActivity = int32_t(Hms(12, 0, 0));
+      c.act(line);
+      // The caller's next key comes after the door has started to wait.
+      line.AtIdleWait(1, [&line] { line.QueueCallerBytes("k"); });
+      std::string key;
+      try {
+        int16_t source = 0;
+        key = GetKey(source);
+      } catch (const ProgramEnded& end) {
+        ADD_FAILURE() << c.name << ", mode " << mode << ": ended with status " << end.status;
+      }
+      EXPECT_EQ(key, "k") << c.name << ", mode " << mode;
+      EXPECT_EQ(Door.TimeLeft, 29) << c.name << ", mode " << mode;
+      InstallPlatform(&sp);
+    }
+  }
+
+  // A negative idle time that midnight explains still counts the day.
+  Session(30, 86390, 86340);  // mark 23:59:50, idle since 23:59:00
+  sp.SetTime(0, 2, 0);
   EXPECT_TRUE(Tick());
-  EXPECT_EQ(Line19(), "-4\r");
 }
 
 }  // namespace

@@ -224,7 +224,7 @@ TEST_F(DropFileTest, WriteBackPutsTheSessionValuesIntoTheirLines) {
     std::map<int, std::string> changed;  // lines after TimeLeft 120, level 75, mode 0
   } cases[] = {
       {1, "DORINFO1.DEF", {{10, "0"}, {11, "75"}, {12, "120"}}},
-      {2, "DOOR.SYS", {{15, "75"}, {19, "120"}, {20, "NG"}}},
+      {2, "DOOR.SYS", {{15, "75"}, {18, "7200"}, {19, "120"}, {20, "NG"}}},
       {3, "CALLINFO.BBS", {{4, "75"}, {5, "120"}, {6, "MONO"}}},
       {4, "CHAIN.TXT", {{11, "75"}, {14, "0"}, {16, "7200"}}},
       {6, "door32.sys", {{8, "75"}, {9, "120"}, {10, "0"}}},
@@ -269,7 +269,7 @@ TEST_F(DropFileTest, LineEndsStayAsTheBbsWroteThem) {
   EXPECT_EQ(Door.TimeLeft, 45);
   Door.TimeLeft = 44;
   ASSERT_EQ(WriteBackDropFile(), "");
-  EXPECT_EQ(OnDisk(), Lines(52, {{1, "COM0:"}, {15, "0"}, {19, "44"}, {20, "NG"}}, "\n"));
+  EXPECT_EQ(OnDisk(), Lines(52, {{1, "COM0:"}, {15, "0"}, {18, "2640"}, {19, "44"}, {20, "NG"}}, "\n"));
   EXPECT_EQ(OnDisk().find('\r'), std::string::npos);
 
   ASSERT_EQ(Load(2, "door.sys", Lines(52, {{19, "45"}})), "");
@@ -286,7 +286,7 @@ TEST_F(DropFileTest, AShortFileReadsEmptyLinesAndGrowsOnlyToTheLinesWrittenBack)
   Door.TimeLeft = 30;
   ASSERT_EQ(WriteBackDropFile(), "");
   EXPECT_EQ(OnDisk(),
-            Lines(20, {{10, "Jonas"}, {15, "50"}, {17, ""}, {18, ""}, {19, "30"}, {20, "NG"}}));
+            Lines(20, {{10, "Jonas"}, {15, "50"}, {17, ""}, {18, "1800"}, {19, "30"}, {20, "NG"}}));
 
   // A file longer than the door needs keeps every line; one that already
   // reaches the last written line does not grow.

@@ -4,6 +4,7 @@
 
 #include "file_helpers.h"
 #include "fixture.h"
+#include "session/exit.h"
 
 namespace vantra::test {
 namespace {
@@ -203,6 +204,26 @@ TEST_F(InitTest, ALineThatCannotBeOpenedEndsTheStartAndLeavesTheDropFile) {
   EXPECT_EQ(Slurp("node1/DOOR.SYS"), drop);
   EXPECT_EQ(sp.ComCloses(), 0);
   EXPECT_EQ(sp.Sent(), "");
+}
+
+// A caller who comes with no minutes left ends as time-up before the door
+// shows anything, and the BBS gets 0 back, never a negative time.
+TEST_F(InitTest, NoMinutesLeftEndsAtOnceAsTimeUp) {
+  Put("door.cfg", Config(2));
+  for (const char* minutes : {"0", "-3"}) {
+    ResetDoorState();
+    sp.Reset();
+    std::string sys = DoorSys("COM1:", "38400");
+    Put("node1/DOOR.SYS", sys.replace(sys.find("\r\n90\r\n") + 2, 2, minutes));
+    ASSERT_EQ(LineOf(Slurp("node1/DOOR.SYS"), 19), minutes);
+    EXPECT_EQ(Start("DOOR.CFG"), kExitTimeUp) << minutes;
+    EXPECT_EQ(Door.TimeLeft, 0);
+    std::string back = Slurp("node1/DOOR.SYS");
+    EXPECT_EQ(LineOf(back, 18), "0") << minutes;
+    EXPECT_EQ(LineOf(back, 19), "0") << minutes;
+    EXPECT_EQ(sp.Sent(), "") << minutes;
+    EXPECT_EQ(sp.ComCloses(), 1) << minutes;
+  }
 }
 
 TEST_F(InitTest, DropFileProblemsEndTheStart) {

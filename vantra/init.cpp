@@ -14,6 +14,7 @@
 
 #include "input/sysop_keys.h"
 #include "platform/platform.h"
+#include "input/minute_tick.h"
 #include "platform/video.h"
 #include "session/clock.h"
 #include "session/config.h"
@@ -142,6 +143,9 @@ void InitDoor() {
       std::abort();  // a platform's EndProgram never returns
     }
   }
+  // A caller who comes with no minutes left has none to spend here: the
+  // session ends before it began, and the BBS gets 0 back.
+  if (Door.TimeLeft <= 0) EndTimeUp();
   StartCallerCharset();
 }
 
