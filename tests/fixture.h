@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "vantra/testing.h"
 
@@ -40,6 +41,23 @@ inline int EndStatus(const std::function<void()>& f) {
   }
   return -1;
 }
+
+// What the caller's terminal shows: `wire` (every byte sent since the
+// session's screen was set up blank) run through a second copy of the
+// interpreter on a blank 80x25 screen with no window, then the session's
+// own interpreter state and video memory put back as they were. The local
+// screen is built from the same bytes but also by local-only steps (window
+// changes, the status line, a shell's restore); comparing the two shows a
+// caller who was left behind.
+struct CallerScreen {
+  std::vector<std::string> rows;            // rows[0] is row 1, 80 bytes each
+  std::vector<std::vector<uint8_t>> attrs;  // attrs[0][0] is row 1, column 1
+
+  static CallerScreen Of(const std::string& wire);
+  // "" when rows first..last of the local screen hold the same characters
+  // and attributes; else the first row that differs, both ways.
+  std::string DifferenceFromLocal(const ScriptedPlatform& local, int first, int last) const;
+};
 
 // Bytes written as a C++ string with embedded NULs: B("\x16\x01\x1e").
 inline std::string B(const char* s, size_t n) { return std::string(s, n); }

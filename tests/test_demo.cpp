@@ -133,6 +133,40 @@ TEST_F(DemoMenuTest, TheMenuComesBackAfterADemoWithTheBarOnTop) {
   EXPECT_EQ(again.Attr(8, 30), 0x70);
 }
 
+// The sysop's shell and chat redraw the screen on both sides: after each the
+// caller's terminal (the wire replayed on a screen of its own) shows what
+// the sysop's screen shows in rows 1 to 23, with the bar moved off the
+// first entry so that the caller's cursor is not where a restore starts.
+TEST_F(DemoMenuTest, AfterTheShellAndTheChatTheCallerSeesTheSysopsScreen) {
+  for (int graphics : {1, 2}) {
+    ResetDoorState();
+    op.Reset();
+    StartDropFileCaller(graphics);
+    std::vector<std::string> differences;
+    auto check = [&](const char* when) {
+      std::string d = CallerScreen::Of(op.Sent()).DifferenceFromLocal(op, 1, 23);
+      if (!d.empty()) differences.push_back(std::string(when) + ": " + d);
+    };
+    op.Then([&] { op.QueueLocalKeys({"2", "2"}); });
+    op.Then([&] {
+      check("at the menu");
+      op.QueueLocalKey(std::string("\0B", 2));  // F8
+    });
+    op.Then([&] {
+      check("after the shell");
+      op.QueueLocalKeys({std::string("\0D", 2), "h", "i", "\x1b"});  // F10, a word, out
+    });
+    op.Then([&] {
+      check("after the chat");
+      op.QueueLocalKey("\x1b");
+    });
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(op.StepsLeft(), 0u);
+    EXPECT_EQ(op.ShellRuns(), 1);
+    EXPECT_EQ(differences, std::vector<std::string>{}) << "graphics " << graphics;
+  }
+}
+
 TEST_F(DemoMenuTest, ASessionEndedInsideTheEmulationDemoWritesTheCallersOwnBack) {
   // F7 at the continue prompt under the picture drawn in the other
   // emulation: an ANSI caller in the AVATAR pass, an AVATAR caller in the

@@ -308,14 +308,18 @@ TEST_F(DemoScreenTest, DialogBoxDemoReportsTheChosenItems) {
 TEST_F(DemoScreenTest, SaveRestoreDemoTakesTheWindowsAwayOneByOne) {
   StartCaller(1);
   std::vector<Shot> shots;
+  std::vector<std::string> differences;  // the caller's screen against the sysop's
   for (int i = 0; i < 5; ++i) {
     op.Then([&] {
       shots.push_back(Shot::Take(op));
+      std::string d = CallerScreen::Of(op.Sent()).DifferenceFromLocal(op, 1, 23);
+      if (!d.empty()) differences.push_back(d);
       op.QueueLocalKey("x");
     });
   }
   op.ThenKeys({"\r"});
   SaveRestoreDemo();
+  EXPECT_EQ(differences, std::vector<std::string>{});
   ASSERT_EQ(op.StepsLeft(), 0u);
   ASSERT_EQ(shots.size(), 5u);
   const Shot& before = shots[0];

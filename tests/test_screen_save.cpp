@@ -41,7 +41,10 @@ TEST_F(ScreenSaveTest, OneColourRectangleRestoresWithOneColourChange) {
   EXPECT_EQ(sp.Sent(), expected);
 }
 
-TEST_F(ScreenSaveTest, ColourChangesOnlyWhereTheAttributeChangesAndBlinkComesFirst) {
+// Blink follows the colour: an ANSI colour with a dark foreground resets
+// every attribute and the AVATAR colour code has no blink bit, so a blink
+// command sent first would be undone by the colour after it.
+TEST_F(ScreenSaveTest, ColourChangesOnlyWhereTheAttributeChangesAndBlinkFollowsTheColour) {
   StartRemoteScreen(1);
   PutCell(3, 5, 'a', 0x07);
   PutCell(3, 6, 'b', 0x07);
@@ -57,7 +60,7 @@ TEST_F(ScreenSaveTest, ColourChangesOnlyWhereTheAttributeChangesAndBlinkComesFir
 
   PutANSIScreen(buffer, 3, 5, 4, 8, "N");
   EXPECT_EQ(sp.Sent(),
-            "\x1b[0;37;40m\x1b[3;5Hab\x1b[5m\x1b[1;37;40mcd"
+            "\x1b[0;37;40m\x1b[3;5Hab\x1b[1;37;40m\x1b[5mcd"
             "\x1b[4;5He\x1b[0;31;42mfgh");
 }
 
@@ -68,30 +71,42 @@ TEST_F(ScreenSaveTest, AvatarRestoreUsesAvatarCodes) {
   GetANSIScreen(buffer, 2, 1, 2, 1);
   sp.ClearSent();
   PutANSIScreen(buffer, 2, 1, 2, 1, "N");
-  EXPECT_EQ(sp.Sent(), B("\x16\x02\x16\x01\x1e\x16\x08\x02\x01q", 10));
+  EXPECT_EQ(sp.Sent(), B("\x16\x01\x1e\x16\x02\x16\x08\x02\x01q", 10));
 }
 
-// Restoring rows 1-23 rebuilds the local screen cell for cell, the last cell
-// of row 23 included (the restore opens the window to row 24, so that cell
-// does not scroll), in both emulations.
-TEST_F(ScreenSaveTest, RestoreRebuildsTheLocalScreen) {
+// Restoring rows 1-23 rebuilds the screen cell for cell, every attribute
+// with its blink bit, on both sides: locally and on the caller's terminal
+// (the wire bytes replayed on a screen of their own). The last cell of row
+// 23 is included (the restore opens the window to row 24, so that cell does
+// not scroll). The caller's cursor stands elsewhere when the restore starts,
+// so the first row must be positioned on the wire whatever the window change
+// did to the local cursor.
+TEST_F(ScreenSaveTest, RestoreRebuildsTheScreenOnBothSides) {
   for (int16_t mode : {1, 2}) {
+    ResetDoorState();
+    sp.Reset();
     StartRemoteScreen(mode);
     for (int r = 1; r <= 23; ++r)
       for (int c = 1; c <= 80; ++c)
-        PutCell(r, c, uint8_t(c % 7 == 0 ? ' ' : 'A' + (r * c) % 26), uint8_t((r + c / 9) % 0x80));
-    PutCell(23, 80, '#', 0x4E);
+        PutCell(r, c, uint8_t(c % 7 == 0 ? ' ' : 'A' + (r * c) % 26),
+                uint8_t((r * 29 + (c / 3) * 0x47) & 0xFF));
+    // Blink on and off behind one colour pair, and off behind a bright one.
+    const uint8_t edges[] = {0x07, 0x87, 0x07, 0x8E, 0x0E, 0x84, 0x04, 0x8F, 0x1F};
+    for (int c = 1; c <= 9; ++c) PutCell(1, c, uint8_t('a' + c), edges[c - 1]);
+    PutCell(23, 80, '#', 0xCE);
     PutCell(24, 1, 'S', 0x1F);  // status line: never part of a restore
     const auto rows = Rows(1, 23);
     const auto attrs = Attrs(1, 23);
     CellBuffer buffer;
     GetANSIScreen(buffer, 1, 1, 23, 80);
     Paint(1, 1, 23, 80, '.', 0x70);
+    PositionCursor(9, 30);
 
     PutANSIScreen(buffer, 1, 1, 23, 80, "N");
     EXPECT_EQ(Rows(1, 23), rows) << "mode " << mode;
     EXPECT_EQ(Attrs(1, 23), attrs) << "mode " << mode;
     EXPECT_EQ(sp.Row(24)[0], 'S');
+    EXPECT_EQ(CallerScreen::Of(sp.Sent()).DifferenceFromLocal(sp, 1, 23), "") << "mode " << mode;
   }
 }
 
