@@ -166,16 +166,15 @@ TEST_F(ClockTest, TheLastMinuteEndsTheSessionWithZeroWrittenBack) {
 
 }
 
-// A line that takes time to carry the output: each output call advances the
-// clock by its bytes at `bytes_per_second` (0: output takes no time).
+// A line that takes time to carry the output: the bytes handed to it
+// advance the clock at `bytes_per_second` (0: output takes no time).
 class SlowLine : public ScriptedPlatform {
  public:
-  void ComFlushOutput() override {
-    if (bytes_per_second > 0) Advance(double(Sent().size() - counted) / bytes_per_second);
-    counted = Sent().size();
+  void ComWriteString(const std::string& bytes) override {
+    ScriptedPlatform::ComWriteString(bytes);
+    if (bytes_per_second > 0) Advance(double(bytes.size()) / bytes_per_second);
   }
   double bytes_per_second = 0;
-  size_t counted = 0;
 };
 
 // The output path keeps LastActivity in whole seconds rounded to the
