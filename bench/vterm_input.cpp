@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/cp437_glyphs.h"
+#include "platform/video.h"
 #include "terminal/driver.h"
 
 namespace vantra::bench {
@@ -14,10 +15,6 @@ namespace {
 
 constexpr uint8_t kEsc = 27, kAvatarCommand = 22, kAvatarRepeat = 25, kFormFeed = 12,
                   kMusicEnd = 14;
-
-// PC colour number (blue = 1) to ANSI colour number (red = 1) and back:
-// the same swap both ways.
-constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void Glyph(uint8_t b, std::string& out) {
   if (b >= 0x20 && b < 0x7F) {
@@ -31,8 +28,8 @@ std::string AttrSgr(int attr) {
   std::string s = "\x1b[0";
   if (attr & 0x08) s += ";1";
   if (attr & 0x80) s += ";5";
-  s += ";3" + std::to_string(kAnsiOrder[attr & 7]) + ";4" +
-       std::to_string(kAnsiOrder[(attr >> 4) & 7]) + "m";
+  s += ";3" + std::to_string(AnsiColorOfPc(attr & 7)) + ";4" +
+       std::to_string(AnsiColorOfPc((attr >> 4) & 7)) + "m";
   return s;
 }
 

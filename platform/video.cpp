@@ -25,19 +25,33 @@ bool Clip(int& top, int& left, int& bottom, int& right) {
   return top <= bottom && left <= right;
 }
 
-void CopyRow(int from, int to, int left, int right) {
+// Rows from..from+count-1 to to..to+count-1, columns left..right (0-based).
+// A full-width rectangle is one block of memory: one move.
+void CopyRows(int from, int to, int count, int left, int right) {
+  if (count <= 0) return;
   VideoRam& v = Video();
-  std::memmove(&v.bytes[std::size_t(to) * VideoRam::kRowBytes + std::size_t(left) * 2],
-               &v.bytes[std::size_t(from) * VideoRam::kRowBytes + std::size_t(left) * 2],
-               std::size_t(right - left + 1) * 2);
+  const std::size_t width = std::size_t(right - left + 1) * 2;
+  if (width == VideoRam::kRowBytes) {
+    std::memmove(&v.bytes[std::size_t(CellOffset(to + 1, 1))], &v.bytes[std::size_t(CellOffset(from + 1, 1))],
+                 width * std::size_t(count));
+    return;
+  }
+  // Overlapping rows go in the order that reads each before it is written.
+  for (int k = 0; k < count; ++k) {
+    const int r = to < from ? k : count - 1 - k;
+    std::memmove(&v.bytes[std::size_t(CellOffset(to + r + 1, left + 1))],
+                 &v.bytes[std::size_t(CellOffset(from + r + 1, left + 1))], width);
+  }
 }
 
-void BlankRow(int row, int left, int right, uint8_t attr) {
+void BlankRows(int top, int bottom, int left, int right, uint8_t attr) {
   VideoRam& v = Video();
-  for (int c = left; c <= right; ++c) {
-    std::size_t o = std::size_t(row) * VideoRam::kRowBytes + std::size_t(c) * 2;
-    v.bytes[o] = ' ';
-    v.bytes[o + 1] = attr;
+  for (int row = top; row <= bottom; ++row) {
+    uint8_t* cell = &v.bytes[std::size_t(CellOffset(row + 1, left + 1))];
+    for (int c = left; c <= right; ++c, cell += 2) {
+      cell[0] = ' ';
+      cell[1] = attr;
+    }
   }
 }
 }  // namespace
@@ -63,8 +77,8 @@ void BiosScrollUp(int top, int left, int bottom, int right, int lines, uint8_t a
   if (!Clip(top, left, bottom, right)) return;
   int height = bottom - top + 1;
   if (lines <= 0 || lines >= height) lines = height;
-  for (int r = top; r + lines <= bottom; ++r) CopyRow(r + lines, r, left, right);
-  for (int r = bottom - lines + 1; r <= bottom; ++r) BlankRow(r, left, right, attr);
+  CopyRows(top + lines, top, height - lines, left, right);
+  BlankRows(bottom - lines + 1, bottom, left, right, attr);
   ++Video().generation;
 }
 
@@ -72,8 +86,8 @@ void BiosScrollDown(int top, int left, int bottom, int right, int lines, uint8_t
   if (!Clip(top, left, bottom, right)) return;
   int height = bottom - top + 1;
   if (lines <= 0 || lines >= height) lines = height;
-  for (int r = bottom; r - lines >= top; --r) CopyRow(r - lines, r, left, right);
-  for (int r = top; r < top + lines; ++r) BlankRow(r, left, right, attr);
+  CopyRows(top, top + lines, height - lines, left, right);
+  BlankRows(top, top + lines - 1, left, right, attr);
   ++Video().generation;
 }
 

@@ -40,6 +40,22 @@ struct VideoRam {
   uint32_t generation = 0;
 };
 
+// Byte offset of the cell at 1-based (row, col) from the start of a page of
+// `columns` columns (two bytes a cell: character, then attribute). Signed,
+// so a position above or left of the page comes out negative and a caller
+// can reject it.
+constexpr int64_t CellOffset(int64_t row, int64_t col, int64_t columns = VideoRam::kColumns) {
+  return ((row - 1) * columns + (col - 1)) * 2;
+}
+
+// The PC's colour numbers (attribute bits 0-2 and 4-6: blue = 1, red = 4)
+// and ANSI's (SGR 30-37 and 40-47: red = 1, blue = 4) differ in the order of
+// their bits. The swap is its own inverse: the same table takes a PC colour
+// to its ANSI number and an ANSI number to its PC colour.
+inline constexpr int kPcAnsiColorSwap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int AnsiColorOfPc(int pc) { return kPcAnsiColorSwap[pc & 7]; }
+constexpr int PcColorOfAnsi(int ansi) { return kPcAnsiColorSwap[ansi & 7]; }
+
 // The one adapter of the process.
 VideoRam& Video();
 
@@ -64,7 +80,7 @@ inline uint8_t PeekByte(std::size_t offset) {
 inline void PutCell(int row, int col, uint8_t ch, uint8_t attr) {
   if (row < 1 || row > VideoRam::kRows || col < 1 || col > VideoRam::kColumns) return;
   VideoRam& v = Video();
-  std::size_t o = std::size_t(row - 1) * VideoRam::kRowBytes + std::size_t(col - 1) * 2;
+  const auto o = std::size_t(CellOffset(row, col));
   v.bytes[o] = ch;
   v.bytes[o + 1] = attr;
   ++v.generation;
@@ -72,12 +88,12 @@ inline void PutCell(int row, int col, uint8_t ch, uint8_t attr) {
 
 inline uint8_t CellChar(int row, int col) {
   if (row < 1 || row > VideoRam::kRows || col < 1 || col > VideoRam::kColumns) return 0;
-  return Video().bytes[std::size_t(row - 1) * VideoRam::kRowBytes + std::size_t(col - 1) * 2];
+  return Video().bytes[std::size_t(CellOffset(row, col))];
 }
 
 inline uint8_t CellAttr(int row, int col) {
   if (row < 1 || row > VideoRam::kRows || col < 1 || col > VideoRam::kColumns) return 0;
-  return Video().bytes[std::size_t(row - 1) * VideoRam::kRowBytes + std::size_t(col - 1) * 2 + 1];
+  return Video().bytes[std::size_t(CellOffset(row, col)) + 1];
 }
 
 // The video BIOS scroll services (INT 10h functions 6 and 7) on page 0,

@@ -82,7 +82,22 @@ struct DoorState {
   int16_t LastForeground = 0, LastBackground = 0;
 };
 
+// Where the interpreter's parser stands between two bytes. Stored, and
+// changed only at a transition; the numbered fields below say the same in
+// the protocol's own terms and are kept alongside.
+enum class DriverPhase : uint8_t {
+  kGround,      // normal
+  kEscape,      // ESC seen, "[" awaited
+  kCsi,         // ESC[ seen: parameters and the final byte
+  kMusic,       // ESC[M ... ^N: a tune being collected
+  kCommand,     // ^V seen: the command byte
+  kArguments,   // a ^V command's argument bytes
+  kRepeatArgs,  // ^Y seen: character and count
+  kPattern,     // ^V^Y: pattern bytes, then the count byte
+};
+
 struct DriverState {
+  DriverPhase Phase = DriverPhase::kGround;
   int16_t SeqState = 0;  // 0 normal, 1 opened, 2 collecting
   int16_t SeqKind = 0;   // 0 none, 1 ESC, 2 ^V
   int16_t ParamValue = 0;
@@ -99,6 +114,8 @@ struct DriverState {
   int16_t PatternBytesLeft = 0;
   std::string PatternText;
   int16_t PatternCount = 0;
+  // Replies to the caller (the cursor report) waiting for the output path.
+  std::string Replies;
 };
 
 // The one session record and the one interpreter state of the process.

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/video.h"
 #include "session/door_state.h"
 #include "session/text.h"
 #include "terminal/output.h"
@@ -14,16 +15,10 @@ namespace vantra {
 
 namespace {
 
-// ANSI colour code of a PC colour (red and blue swap places); 0 outside.
-int AnsiForeground(int f) {
-  static constexpr int kCodes[8] = {30, 34, 32, 36, 31, 35, 33, 37};
-  return f >= 0 && f <= 15 ? kCodes[f & 7] : 0;
-}
+// ANSI colour code of a PC colour (the bright bit goes as "1;"); 0 outside.
+int AnsiForeground(int f) { return f >= 0 && f <= 15 ? 30 + AnsiColorOfPc(f) : 0; }
 
-int AnsiBackground(int b) {
-  static constexpr int kCodes[8] = {40, 44, 42, 46, 41, 45, 43, 47};
-  return b >= 0 && b <= 7 ? kCodes[b] : 0;
-}
+int AnsiBackground(int b) { return b >= 0 && b <= 7 ? 40 + AnsiColorOfPc(b) : 0; }
 
 }  // namespace
 

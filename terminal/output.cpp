@@ -7,7 +7,7 @@
 // Where this departs from the order "local first, then the line": a bell
 // and a tune's end (^N) go to the caller, with everything before them,
 // before the local speaker sounds, so the caller is never held by a sound
-// only the sysop hears. A cursor report the interpreter sends still goes
+// only the sysop hears. A cursor report the interpreter queues still goes
 // out before the request's last byte.
 //
 // A line that does not take the output (a caller who never reads, XOFF
@@ -27,6 +27,7 @@
 #include "session/exit.h"
 #include "session/serial.h"
 #include "terminal/driver.h"
+#include "terminal/interpreter/replies.h"
 
 namespace vantra {
 
@@ -67,8 +68,8 @@ void SetOutputWaitRound(OutputWaitRound round) {
 // The interpreter takes the bytes in stretches that never reach beyond the
 // screen (it cuts before a bell, a tune's end and a cursor request); in a
 // remote session each stretch then goes to the kit, so a cursor report the
-// interpreter sends finds the bytes before the request gathered and the
-// request's last byte not yet. A bell or a tune's end goes the other way
+// interpreter queued (sent here, before the stretch) finds the bytes before
+// the request gathered and the request's last byte not yet. A bell or a tune's end goes the other way
 // round: to the kit first, out on the line when somebody will hear the
 // sound, then to the interpreter, which sounds it.
 void SendRaw(const std::string& text) {
@@ -88,6 +89,7 @@ void SendRaw(const std::string& text) {
       continue;
     }
     const std::size_t n = AnsiAvatarDriverBytes(bytes + done, text.size() - done);
+    SendDriverReplies();  // a cursor report, before the request's last byte
     if (remote) Transmit(text, done, n);
     done += n;
   }

@@ -29,7 +29,7 @@ namespace vantra {
 namespace {
 
 constexpr int kRetraceReads = 4000;  // per wait; a real retrace comes far sooner
-constexpr int64_t kRowBytes = 160;
+constexpr int64_t kRowBytes = VideoRam::kRowBytes;
 
 bool InRetrace(uint16_t status_port) {
   return (CurrentPlatform().ReadPort(status_port) & 1) != 0;
@@ -71,7 +71,7 @@ RectLayout LayOutRect(int16_t top, int16_t left, int16_t bottom, int16_t right, 
   bool colour = (v.crtc_base & 0xFF) == 0xD4;
   int64_t page_offset = colour ? int64_t(page) * v.page_size : 0;
   RectLayout l;
-  l.first = page_offset + int64_t(top - 1) * kRowBytes + int64_t(left - 1) * 2;
+  l.first = page_offset + CellOffset(top, left);
   l.rows = int(bottom) - int(top) + 1;
   l.cells = int(right) - int(left) + 1;
   l.wait = no_wait == 0 && colour;
@@ -116,7 +116,7 @@ void WriteVideoString(const std::string& text, int16_t row, int16_t col, int16_t
                       int16_t no_wait) {
   if (text.empty()) return;
   const VideoRam& v = Video();
-  int64_t offset = (int64_t(row - 1) * v.columns + (col - 1)) * 2;
+  int64_t offset = CellOffset(row, col, v.columns);
   bool mono = (v.crtc_base & 0xFF) == 0xB4;
   if (!mono) offset += int64_t(page) * v.page_size;
   uint16_t status_port = uint16_t(v.crtc_base + 6);

@@ -344,6 +344,43 @@ TEST_F(DriverTest, ScrollAreaServicesUseOneBasedBounds) {
   EXPECT_EQ(sp.Row(3)[1], '3');
 }
 
+// Scrolls by several lines, over the full width (rows move as one block)
+// and over part of it, both ways: column 1 and column 80 of rows 1..6 read
+// the row letter before; rows 7 and below are outside every rectangle.
+TEST_F(DriverTest, ScrollsBySeveralLinesMoveWholeRowsBothWays) {
+  struct Case {
+    const char* what;
+    bool up;
+    int16_t left, right, lines;
+    const char* col1;   // rows 1..7, column 1 afterwards
+    const char* col80;  // the same for column 80
+  };
+  const Case cases[] = {
+      {"full width up 2", true, 1, 80, 2, "cdef  g", "cdef  g"},
+      {"full width down 2", false, 1, 80, 2, "  abcdg", "  abcdg"},
+      {"left part up 2", true, 1, 40, 2, "cdef  g", "abcdefg"},
+      {"right part down 3", false, 41, 80, 3, "abcdefg", "   abcg"},
+      {"full width, lines past the height", true, 1, 80, 9, "      g", "      g"},
+  };
+  for (const Case& c : cases) {
+    for (int r = 1; r <= 7; ++r)
+      for (int col = 1; col <= 80; ++col) PutCell(r, col, uint8_t('a' + r - 1), 7);
+    Door.CurrentAttr = 0x30;
+    if (c.up)
+      ScrollAreaUp(1, c.left, 6, c.right, c.lines);
+    else
+      ScrollAreaDown(1, c.left, 6, c.right, c.lines);
+    std::string col1, col80;
+    for (int r = 1; r <= 7; ++r) {
+      col1 += char(sp.Row(r)[0]);
+      col80 += char(sp.Row(r)[79]);
+    }
+    EXPECT_EQ(col1, c.col1) << c.what;
+    EXPECT_EQ(col80, c.col80) << c.what;
+    EXPECT_EQ(sp.Attr(c.up ? 6 : 1, c.left), 0x30) << c.what;
+  }
+}
+
 // A stream of every kind of code: cut at every position into two output
 // calls, it must draw what it draws in one piece.
 TEST_F(DriverTest, StreamCutAnywhereDrawsTheSameScreen) {

@@ -12,6 +12,7 @@
 #include "platform/video.h"
 #include "session/door_state.h"
 #include "terminal/driver.h"
+#include "terminal/interpreter/replies.h"
 #include "terminal/output.h"
 
 namespace vantra::test {
@@ -140,6 +141,46 @@ TEST_F(DriverBytesTest, StretchesDrawWhatSingleBytesDraw) {
     }
     EXPECT_TRUE(Take() == one_by_one);
   }
+}
+
+// A stretch ends only before a byte that does reach beyond the screen in
+// the state it comes in; the same byte value elsewhere (text, an argument,
+// music) is taken with the rest.
+TEST_F(DriverBytesTest, StretchStopsOnlyWhereAByteReachesOut) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::size_t taken;
+  };
+  const Case cases[] = {
+      {"n in text", "and then n", 10},
+      {"bell as a ^Y character", "\x19\x07\x03x", 4},
+      {"bell as a ^V^A attribute", "\x16\x01\x07x", 4},
+      {"^N outside a tune", "a\x0e" "b", 3},
+      {"bell in text", "ab\x07" "c", 2},
+      {"bell after ESC", "a\x1b\x07", 2},
+      {"cursor report request", "\x1b[6n", 3},
+      {"end of a tune", "\x1b[MC\x0e", 4},
+      {"a reaching byte first is taken alone", "\x07\x07", 1},
+  };
+  for (const Case& c : cases) {
+    ResetDoorState();
+    StartLocalScreen();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(c.bytes.data());
+    EXPECT_EQ(AnsiAvatarDriverBytes(bytes, c.bytes.size()), c.taken) << c.what;
+  }
+}
+
+TEST_F(DriverBytesTest, CursorReportWaitsQueuedUntilTheOutputPathSendsIt) {
+  StartRemoteScreen();
+  const auto* request = reinterpret_cast<const uint8_t*>("\x1b[6n");
+  ASSERT_EQ(AnsiAvatarDriverBytes(request, 4), 3u);
+  ASSERT_EQ(AnsiAvatarDriverBytes(request + 3, 1), 1u);
+  EXPECT_EQ(sp.Sent(), "");
+  SendDriverReplies();
+  EXPECT_EQ(sp.Sent(), "\x1b[01;01R");
+  SendDriverReplies();  // sent once only
+  EXPECT_EQ(sp.Sent(), "\x1b[01;01R");
 }
 
 TEST_F(DriverBytesTest, CursorReportGoesOutBetweenTheBytesAroundIt) {

@@ -11,13 +11,9 @@
 #include <cstring>
 
 #include "platform/cp437_glyphs.h"
+#include "platform/video.h"
 
 namespace vantra {
-
-namespace {
-// PC colour number (0..7) to ANSI colour number.
-constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-}  // namespace
 
 ConsoleRenderer::ConsoleRenderer() {
   std::memset(shadow_, 0, sizeof shadow_);
@@ -67,9 +63,9 @@ std::string ConsoleRenderer::Sgr(uint8_t attr) {
   int fg = attr & 7, bg = (attr >> 4) & 7;
   std::string s = "\x1b[0;";
   if (attr & 0x80) s += "5;";
-  s += std::to_string((attr & 8 ? 90 : 30) + kAnsiOfPc[fg]);
+  s += std::to_string((attr & 8 ? 90 : 30) + AnsiColorOfPc(fg));
   s += ';';
-  s += std::to_string(40 + kAnsiOfPc[bg]);
+  s += std::to_string(40 + AnsiColorOfPc(bg));
   s += 'm';
   return s;
 }
@@ -126,7 +122,7 @@ std::string ConsoleRenderer::Render(const uint8_t* cells, int cursor_row, int cu
   bool hid_cursor = false;
   for (int r = 0; r < shown_rows_; ++r) {
     for (int c = 0; c < shown_cols_; ++c) {
-      size_t o = (size_t(r) * kColumns + size_t(c)) * 2;
+      const auto o = size_t(CellOffset(r + 1, c + 1));
       uint8_t ch = cells[o], attr = cells[o + 1];
       if (r == notice_row_) continue;  // held under the notice
       if (!full && r != redraw_row && shadow_[o] == ch && shadow_[o + 1] == attr) continue;

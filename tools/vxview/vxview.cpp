@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console/console_render.h"
 #include "platform/cp437_glyphs.h"
 #include "platform/null_platform.h"
 #include "platform/platform.h"
@@ -58,17 +59,6 @@ class ViewerPlatform : public vantra::NullPlatform {
   void ConsolePrint(const std::string& line) override { std::cerr << line << '\n'; }
 };
 
-// PC colour (0..7) to the ANSI colour number: red and blue swap places.
-constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-std::string Sgr(uint8_t attr) {
-  const int fg = (attr & 0x08 ? 90 : 30) + kAnsiOfPc[attr & 0x07];
-  const int bg = 40 + kAnsiOfPc[(attr >> 4) & 0x07];
-  std::string sgr = "\x1b[0;";
-  if (attr & 0x80) sgr += "5;";
-  return sgr + std::to_string(fg) + ";" + std::to_string(bg) + "m";
-}
-
 void PrintScreen(std::ostream& out) {
   using vantra::VideoRam;
   for (int r = 1; r <= VideoRam::kRows; ++r) {
@@ -76,7 +66,7 @@ void PrintScreen(std::ostream& out) {
     for (int c = 1; c <= VideoRam::kColumns; ++c) {
       const uint8_t attr = vantra::CellAttr(r, c);
       if (attr != shown) {
-        out << Sgr(attr);
+        out << vantra::ConsoleRenderer::Sgr(attr);
         shown = attr;
       }
       out << vantra::Cp437GlyphUtf8(vantra::CellChar(r, c));

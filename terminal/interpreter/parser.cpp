@@ -1,0 +1,537 @@
+// The interpreter's parser; see parser.h.
+//
+// The phases and their bytes follow the two protocols; where a stored phase
+// (DriverState::Phase) changes, the protocol's own numbered fields (SeqState,
+// SeqKind, RepeatArgsPending, ...) change with it, so both always say the
+// same. Every path that hands a byte back to "ordinary" goes through
+// OrdinaryByte.
+//
+// Deliberate choices beyond the protocol itself:
+// - A ^V^J/^V^K rectangle whose top lies below its bottom or whose left lies
+//   right of its right (after the clamping) does nothing.
+// - An ANSI music string is capped at kMaxMusic bytes; the rest of an
+//   unterminated "tune" is dropped rather than held without bound.
+#include "terminal/interpreter/parser.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "platform/music_player.h"
+#include "platform/platform.h"
+#include "session/door_state.h"
+#include "terminal/interpreter/replies.h"
+#include "terminal/interpreter/screen.h"
+
+namespace vantra {
+
+namespace {
+
+using Phase = DriverPhase;
+
+constexpr uint8_t kBell = 7, kBackspace = 8, kTab = 9, kLineFeed = 10, kFormFeed = 12, kReturn = 13,
+                  kMusicEnd = 14, kAvatarCommand = 22, kAvatarRepeat = 25, kEscape = 27;
+constexpr int16_t kKindEscape = 1, kKindAvatar = 2;
+constexpr std::size_t kMaxMusic = 65536;
+
+// The bytes the ground phase acts on; every other byte is drawn.
+constexpr std::array<bool, 256> kGroundActs = [] {
+  std::array<bool, 256> acts{};
+  for (uint8_t b : {kBell, kBackspace, kTab, kLineFeed, kFormFeed, kReturn, kAvatarCommand,
+                    kAvatarRepeat, kEscape})
+    acts[b] = true;
+  return acts;
+}();
+
+bool RowInWindow(int row) { return row >= Door.WindowTop && row <= Door.WindowBottom; }
+bool ColInWindow(int col) { return col >= Door.WindowLeft && col <= Door.WindowRight; }
+
+void EndSequence() {
+  Driver.SeqState = 0;
+  Driver.SeqKind = 0;
+  Driver.Phase = Phase::kGround;
+}
+
+// A parameter or argument byte goes into the next of the five slots; any
+// beyond the fifth is read and thrown away.
+void StoreParam() {
+  DriverState& d = Driver;
+  if (!d.ParamPending) return;
+  if (d.ParamCount < int16_t(d.Params.size())) d.Params[std::size_t(d.ParamCount++)] = d.ParamValue;
+  d.ParamValue = 0;
+  d.ParamPending = false;
+}
+
+void TakeArgument(uint8_t byte) {
+  Driver.ParamValue = byte;
+  Driver.ParamPending = true;
+  StoreParam();
+}
+
+void StartCollecting() {
+  Driver.SeqState = 2;
+  Driver.ParamValue = 0;
+  Driver.ParamCount = 0;
+  Driver.ParamPending = false;
+}
+
+int Param(int index, int fallback) {
+  return Driver.ParamCount > index ? Driver.Params[std::size_t(index)] : fallback;
+}
+
+// ---------------------------------------------------------------- ordinary
+
+void OrdinaryByte(uint8_t byte) {
+  DriverState& d = Driver;
+  switch (byte) {
+    case kFormFeed:
+      ScreenClearAndHome();
+      d.InsertMode = false;
+      return;
+    case kEscape:
+      d.SeqState = 1;
+      d.SeqKind = kKindEscape;
+      d.Phase = Phase::kEscape;
+      return;
+    case kAvatarCommand:
+      d.SeqState = 1;
+      d.SeqKind = kKindAvatar;
+      d.Phase = Phase::kCommand;
+      return;
+    case kAvatarRepeat:
+      d.SeqState = 1;
+      d.RepeatArgsPending = true;
+      d.ArgsExpected = 2;
+      d.ParamCount = 0;
+      d.Phase = Phase::kRepeatArgs;
+      return;
+    case kReturn: ScreenMoveCursor(Door.CursorRow, Door.WindowLeft); return;
+    case kLineFeed: ScreenLineFeed(); return;
+    case kBackspace:
+      ScreenMoveCursor(Door.CursorRow, std::max(Door.CursorCol - 1, int(Door.WindowLeft)));
+      return;
+    case kTab:
+      // The next multiple of 8 past the column, at most the screen's last
+      // column whatever the window.
+      ScreenMoveCursor(Door.CursorRow, std::min((Door.CursorCol / 8) * 8 + 8, 80));
+      return;
+    case kBell: CurrentPlatform().Tone(3150, 1.3 * 1000 / 18.2); return;
+    default:
+      if (d.InsertMode) ScreenOpenCell();
+      ScreenDraw(&byte, 1);
+      return;
+  }
+}
+
+// -------------------------------------------------------------------- ANSI
+
+// What one SGR parameter does to CurrentAttr: attr & keep | set, and for a
+// colour the mapped colour number shifted into its bits. A table rather
+// than a chain of tests, since a stream's parameters come in any order.
+struct SgrEffect {
+  uint8_t keep, set;
+  uint8_t colour_mask;  // 0x07 foreground, 0x70 background, 0 no colour
+  uint8_t map_index;    // into AnsiColorMap
+};
+
+constexpr int kSgrParams = 48;  // 0..47; any larger parameter is ignored
+
+constexpr std::array<SgrEffect, kSgrParams> MakeSgrTable(bool mono) {
+  std::array<SgrEffect, kSgrParams> t{};
+  for (auto& e : t) e = {0xFF, 0, 0, 0};  // ignored
+  t[0] = {0x00, 0x07, 0, 0};              // light grey on black, no blink
+  t[1] = {0xFF, 0x08, 0, 0};              // bright foreground
+  t[5] = {0xFF, 0x80, 0, 0};              // blink
+  if (!mono) {  // a monochrome adapter knows no colours
+    for (int c = 0; c < 8; ++c) {
+      t[std::size_t(30 + c)] = {uint8_t(~0x07), 0, 0x07, uint8_t(c)};
+      t[std::size_t(40 + c)] = {uint8_t(~0x70), 0, 0x70, uint8_t(c)};
+    }
+  }
+  return t;
+}
+constexpr std::array<SgrEffect, kSgrParams> kSgrColour = MakeSgrTable(false);
+constexpr std::array<SgrEffect, kSgrParams> kSgrMono = MakeSgrTable(true);
+
+void SelectGraphicRendition() {
+  StoreParam();
+  const DriverState& d = Driver;
+  if (d.ParamCount == 0) {
+    Door.CurrentAttr = 7;
+    return;
+  }
+  const auto& table = Door.MonoDisplay == -1 ? kSgrMono : kSgrColour;
+  int attr = Door.CurrentAttr;
+  for (int i = 0; i < d.ParamCount; ++i) {
+    const int p = d.Params[std::size_t(i)];
+    if (p < 0 || p >= kSgrParams) continue;
+    const SgrEffect& e = table[std::size_t(p)];
+    const int colour = Door.AnsiColorMap[e.map_index] & 0x07;
+    attr = (attr & e.keep) | e.set | ((colour | colour << 4) & e.colour_mask);
+  }
+  Door.CurrentAttr = int16_t(attr & 0xFF);
+}
+
+void EscapeByte(uint8_t byte) {
+  if (byte != '[') {
+    EndSequence();
+    OrdinaryByte(byte);
+    return;
+  }
+  StartCollecting();
+  Driver.Phase = Phase::kCsi;
+}
+
+// A byte of ESC[ that is no parameter digit or ";" taken by the loop in
+// ParseBytes: a final byte, or a fourth significant digit.
+void CsiFinal(uint8_t byte) {
+  DriverState& d = Driver;
+  d.InsertMode = false;
+  switch (byte) {
+    case 'H':
+    case 'f': {
+      StoreParam();
+      const int row = Param(0, 1), col = Param(1, 1);
+      if (RowInWindow(row) && ColInWindow(col)) ScreenMoveCursor(row, col);
+      break;
+    }
+    case 'A':
+    case 'B': {
+      StoreParam();
+      const int n = Param(0, 1);
+      const int row = byte == 'A' ? Door.CursorRow - n : Door.CursorRow + n;
+      if (RowInWindow(row)) ScreenMoveCursor(row, Door.CursorCol);
+      break;
+    }
+    case 'C':
+      StoreParam();
+      ScreenMoveCursor(Door.CursorRow, std::min(Door.CursorCol + Param(0, 1), int(Door.WindowRight)));
+      break;
+    case 'D':
+      StoreParam();
+      ScreenMoveCursor(Door.CursorRow, std::max(Door.CursorCol - Param(0, 1), int(Door.WindowLeft)));
+      break;
+    case 'M':
+      d.MusicMode = true;  // the sequence stays open until the tune's ^N
+      d.Phase = Phase::kMusic;
+      return;
+    case 's':
+      Door.SavedCursorCol = Door.CursorCol;
+      Door.SavedCursorRow = Door.CursorRow;
+      break;
+    case 'u': ScreenMoveCursor(Door.SavedCursorRow, Door.SavedCursorCol); break;
+    case 'J': ScreenClearAndHome(); break;
+    case 'K': ScreenClearToWindowRight(); break;
+    case 'm': SelectGraphicRendition(); break;
+    case 'n': QueueDriverReply(CursorReport()); break;
+    case kEscape:
+    case kAvatarCommand:
+    case kAvatarRepeat: break;  // ends the sequence, discarded
+    default:
+      // Any other byte, a digit past three significant ones included, ends
+      // the sequence and is an ordinary byte.
+      EndSequence();
+      OrdinaryByte(byte);
+      return;
+  }
+  EndSequence();
+}
+
+// The end of a tune: the text collected is played, less a leading mode
+// letter (the door's tunes open with "[MF", music in the foreground; a B
+// for the background is no note either).
+void EndMusic() {
+  DriverState& d = Driver;
+  d.MusicMode = false;
+  const std::string& text = d.MusicText;
+  const bool mode_letter =
+      !text.empty() && (text[0] == 'F' || text[0] == 'f' || text[0] == 'B' || text[0] == 'b');
+  const std::string tune = text.substr(mode_letter ? 1 : 0);
+  d.MusicText.clear();
+  PlayMusicString(tune);
+  EndSequence();
+}
+
+// ------------------------------------------------------------------ AVATAR
+
+void CommandNothing() {}  // ^V with byte 0: nothing but the end of insert mode
+void SetAttribute() { Door.CurrentAttr = int16_t(Param(0, 0) & 0x7F); }
+void BlinkOn() { Door.CurrentAttr = int16_t(Door.CurrentAttr | 0x80); }
+void CursorUp() {
+  if (RowInWindow(Door.CursorRow - 1)) ScreenMoveCursor(Door.CursorRow - 1, Door.CursorCol);
+}
+void CursorDown() {
+  if (RowInWindow(Door.CursorRow + 1)) ScreenMoveCursor(Door.CursorRow + 1, Door.CursorCol);
+}
+void CursorLeft() {
+  ScreenMoveCursor(Door.CursorRow, std::max(Door.CursorCol - 1, int(Door.WindowLeft)));
+}
+void CursorRight() {
+  ScreenMoveCursor(Door.CursorRow, std::min(Door.CursorCol + 1, int(Door.WindowRight)));
+}
+void ClearToEndOfLine() { ScreenClearToWindowRight(); }
+void PositionCursor() {
+  if (RowInWindow(Param(0, 0)) && ColInWindow(Param(1, 0))) ScreenMoveCursor(Param(0, 0), Param(1, 0));
+}
+void InsertModeOn() { Driver.InsertMode = true; }
+
+// ^V^J / ^V^K: top and left raised to 1, bottom and right lowered to the
+// window's; an inverted rectangle is a no-op.
+void ScrollRectangle(bool up) {
+  const int lines = Param(0, 0);
+  const int top = std::max(Param(1, 0), 1), left = std::max(Param(2, 0), 1);
+  const int bottom = std::min(Param(3, 0), int(Door.WindowBottom));
+  const int right = std::min(Param(4, 0), int(Door.WindowRight));
+  if (top > bottom || left > right) return;
+  if (up)
+    ScreenScrollUp(top, left, bottom, right, lines);
+  else
+    ScreenScrollDown(top, left, bottom, right, lines);
+}
+void ScrollUp() { ScrollRectangle(true); }
+void ScrollDown() { ScrollRectangle(false); }
+
+// ^V^L / ^V^M: from the cursor to (last row, last column), both lowered to
+// the window's bottom and right.
+void FillFromCursor(int last_row, int last_col, uint8_t ch) {
+  ScreenFill(Door.CursorRow, Door.CursorCol, std::min(last_row, int(Door.WindowBottom)),
+             std::min(last_col, int(Door.WindowRight)), ch);
+}
+void ClearArea() {
+  Door.CurrentAttr = int16_t(Param(0, 0) & 0x7F);
+  FillFromCursor(Param(1, 0), Param(2, 0), ' ');
+}
+void FillArea() {
+  Door.CurrentAttr = int16_t(Param(0, 0) & 0xFF);
+  FillFromCursor(Param(2, 0), Param(3, 0), uint8_t(Param(1, 0)));
+  Door.CurrentAttr = int16_t(Door.CurrentAttr & 0x7F);
+}
+void DeleteChar() { ScreenDeleteCell(); }
+// The length; the pattern bytes and the count byte follow.
+void StartPattern() {
+  Driver.PatternText.clear();
+  Driver.PatternCount = 0;
+  Driver.PatternBytesLeft = int16_t(Param(0, 0) + 1);
+}
+
+// The AVATAR commands that follow ^V: code, argument bytes, what it does,
+// and whether insert mode outlives it (only for the two that start
+// something). A byte that is no code here is no command.
+struct AvatarCommandEntry {
+  uint8_t code;
+  uint8_t arguments;
+  void (*run)();
+  bool keeps_insert_mode;
+};
+
+constexpr AvatarCommandEntry kAvatarCommands[] = {
+    {0, 0, CommandNothing, false},  {1, 1, SetAttribute, false},     {2, 0, BlinkOn, false},
+    {3, 0, CursorUp, false},        {4, 0, CursorDown, false},       {5, 0, CursorLeft, false},
+    {6, 0, CursorRight, false},     {7, 0, ClearToEndOfLine, false}, {8, 2, PositionCursor, false},
+    {9, 0, InsertModeOn, true},     {10, 5, ScrollUp, false},        {11, 5, ScrollDown, false},
+    {12, 3, ClearArea, false},      {13, 4, FillArea, false},        {14, 0, DeleteChar, false},
+    {25, 1, StartPattern, true},
+};
+
+const AvatarCommandEntry* FindAvatarCommand(int code) {
+  static constexpr std::array<int8_t, 256> kIndex = [] {
+    std::array<int8_t, 256> index{};
+    index.fill(-1);
+    for (std::size_t i = 0; i < std::size(kAvatarCommands); ++i)
+      index[kAvatarCommands[i].code] = int8_t(i);
+    return index;
+  }();
+  if (code < 0 || code > 255 || kIndex[std::size_t(code)] < 0) return nullptr;
+  return &kAvatarCommands[std::size_t(kIndex[std::size_t(code)])];
+}
+
+// After every ^V command and ^Y: insert mode ends unless the command keeps
+// it; a pattern repeat goes on to collect its bytes.
+void EndCommand(bool keeps_insert_mode) {
+  DriverState& d = Driver;
+  if (!keeps_insert_mode) d.InsertMode = false;
+  d.AvatarCommand = 0;
+  d.ArgsExpected = 0;
+  EndSequence();
+  if (d.PatternBytesLeft > 0) d.Phase = Phase::kPattern;
+}
+
+void RunCommand() {
+  const AvatarCommandEntry* command = FindAvatarCommand(Driver.AvatarCommand);
+  command->run();
+  EndCommand(command->keeps_insert_mode);
+}
+
+void CommandByte(uint8_t byte) {
+  DriverState& d = Driver;
+  const AvatarCommandEntry* command = FindAvatarCommand(byte);
+  if (!command) {  // no command: the ^V is dropped
+    EndSequence();
+    OrdinaryByte(byte);
+    return;
+  }
+  d.AvatarCommand = byte;
+  d.ArgsExpected = command->arguments;
+  if (d.ArgsExpected == 0) {
+    RunCommand();
+    return;
+  }
+  StartCollecting();
+  d.Phase = Phase::kArguments;
+}
+
+void ArgumentByte(uint8_t byte) {
+  TakeArgument(byte);
+  if (--Driver.ArgsExpected > 0) return;
+  RunCommand();
+}
+
+void RepeatArgumentByte(uint8_t byte) {
+  TakeArgument(byte);
+  if (--Driver.ArgsExpected > 0) return;
+  ScreenRepeat(uint8_t(Param(0, 0)), std::size_t(Param(1, 0)));
+  Driver.RepeatArgsPending = false;
+  EndCommand(false);
+}
+
+// Pattern bytes (as many of them as there are) and then the count byte;
+// the pattern is drawn when the count has come.
+std::size_t PatternBytes(const uint8_t* bytes, std::size_t count) {
+  DriverState& d = Driver;
+  std::size_t taken = 0;
+  if (d.PatternBytesLeft > 1) {
+    taken = std::min(count, std::size_t(d.PatternBytesLeft - 1));
+    d.PatternText.append(reinterpret_cast<const char*>(bytes), taken);
+    d.PatternBytesLeft = int16_t(d.PatternBytesLeft - taken);
+  }
+  if (taken == count) return taken;
+  d.PatternCount = bytes[taken++];
+  d.PatternBytesLeft = 0;
+  const auto* text = reinterpret_cast<const uint8_t*>(d.PatternText.data());
+  for (int i = 0; i < d.PatternCount; ++i) ScreenDraw(text, d.PatternText.size());
+  d.PatternCount = 0;
+  d.PatternText.clear();
+  d.Phase = Phase::kGround;
+  return taken;
+}
+
+// Music text up to the ^N that ends it (kept up to kMaxMusic bytes).
+std::size_t MusicBytes(const uint8_t* bytes, std::size_t count) {
+  const void* end = std::memchr(bytes, kMusicEnd, count);
+  const std::size_t taken = end ? std::size_t(static_cast<const uint8_t*>(end) - bytes) : count;
+  std::string& text = Driver.MusicText;
+  text.append(reinterpret_cast<const char*>(bytes), std::min(taken, kMaxMusic - text.size()));
+  return taken;
+}
+
+}  // namespace
+
+std::size_t ParseBytes(const uint8_t* bytes, std::size_t count) {
+  DriverState& d = Driver;
+  std::size_t i = 0;
+  // A byte that reaches beyond the screen: taken alone when it comes first,
+  // otherwise left for the next call.
+  auto reaches_out = [&i]() { return i > 0; };
+  while (i < count) {
+    switch (d.Phase) {
+      case Phase::kGround: {
+        // A run of text, then the control byte that ends it. ESC "[" is
+        // taken as one step, the common opening of a sequence.
+        if (!d.InsertMode) {
+          std::size_t end = i;
+          while (end < count && !kGroundActs[bytes[end]]) ++end;
+          if (end > i) {
+            ScreenDraw(bytes + i, end - i);
+            i = end;
+            if (i == count) return i;
+          }
+        }
+        const uint8_t byte = bytes[i];
+        if (byte == kBell && reaches_out()) return i;
+        ++i;
+        OrdinaryByte(byte);
+        if (byte == kBell) return i;
+        if (byte == kEscape && i < count && bytes[i] == '[') {
+          ++i;
+          EscapeByte('[');
+        }
+        continue;
+      }
+      case Phase::kCsi: {
+        // Parameter digits and ";" as StoreParam and the digit rule of
+        // CsiFinal take them, kept in registers for the whole stretch.
+        std::size_t at = i;
+        int value = d.ParamValue, stored = d.ParamCount;
+        bool pending = d.ParamPending;
+        for (; at < count; ++at) {
+          const uint8_t b = bytes[at];
+          const unsigned digit = unsigned(b) - '0';
+          if (digit <= 9) {
+            if (value >= 100) break;  // a fourth significant digit: CsiFinal's
+            value = value * 10 + int(digit);
+            pending = true;
+          } else if (b == ';') {
+            if (pending) {
+              if (stored < int(d.Params.size())) d.Params[std::size_t(stored++)] = int16_t(value);
+              value = 0;
+              pending = false;
+            }
+          } else {
+            break;
+          }
+        }
+        if (at > i) {
+          d.ParamValue = int16_t(value);
+          d.ParamCount = int16_t(stored);
+          d.ParamPending = pending;
+          d.InsertMode = false;
+          i = at;
+          if (i == count) return i;
+        }
+        const uint8_t byte = bytes[i];
+        if (byte == 'm') {  // the commonest final, as CsiFinal takes it
+          ++i;
+          d.InsertMode = false;
+          SelectGraphicRendition();
+          EndSequence();
+          continue;
+        }
+        const bool out = byte == 'n' || byte == kBell;
+        if (out && reaches_out()) return i;
+        ++i;
+        CsiFinal(byte);
+        if (out) return i;
+        continue;
+      }
+      case Phase::kEscape: {
+        const uint8_t byte = bytes[i];
+        if (byte == kBell && reaches_out()) return i;
+        ++i;
+        EscapeByte(byte);
+        if (byte == kBell) return i;
+        continue;
+      }
+      case Phase::kMusic: {
+        i += MusicBytes(bytes + i, count - i);
+        if (i == count) return i;
+        if (reaches_out()) return i;
+        ++i;
+        EndMusic();
+        return i;
+      }
+      case Phase::kPattern: i += PatternBytes(bytes + i, count - i); continue;
+      case Phase::kCommand: CommandByte(bytes[i++]); continue;
+      case Phase::kArguments: ArgumentByte(bytes[i++]); continue;
+      case Phase::kRepeatArgs: RepeatArgumentByte(bytes[i++]); continue;
+    }
+  }
+  return count;
+}
+
+int AvatarCommandArguments(int command) {
+  const AvatarCommandEntry* entry = FindAvatarCommand(command);
+  return entry ? entry->arguments : 0;
+}
+
+}  // namespace vantra

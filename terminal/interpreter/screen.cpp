@@ -1,0 +1,192 @@
+// The interpreter's screen; see screen.h.
+//
+// Beyond the protocol: every cell write is clipped to the 80x25 page, so a
+// cursor off the screen (restored from another window, or past the window
+// after a tab) loses the cells that fall outside instead of writing them
+// anywhere.
+#include "terminal/interpreter/screen.h"
+
+#include <algorithm>
+
+#include "platform/video.h"
+#include "session/door_state.h"
+
+namespace vantra {
+
+namespace {
+
+uint8_t Attr() { return uint8_t(Door.CurrentAttr); }
+
+void ScrollWindowUp() {
+  ScreenScrollUp(Door.WindowTop, Door.WindowLeft, Door.WindowBottom, Door.WindowRight, 1);
+}
+
+// `count` cells of one row from column `col` on, the i-th getting src(i) and
+// `attr`, clipped to the screen. The one place the interpreter writes cells
+// of a run.
+template <typename Source>
+void WriteRow(int row, int col, std::size_t count, uint8_t attr, Source src) {
+  if (row < 1 || row > VideoRam::kRows || count == 0) return;
+  const int first = std::max(col, 1);
+  const int last = int(std::min<int64_t>(int64_t(col) + int64_t(count) - 1, VideoRam::kColumns));
+  if (first > last) return;
+  VideoRam& v = Video();
+  uint8_t* cell = v.bytes + CellOffset(row, first);
+  for (int c = first; c <= last; ++c, cell += 2) {
+    cell[0] = src(std::size_t(c - col));
+    cell[1] = attr;
+  }
+  ++v.generation;
+}
+
+// What each character of an ordinary draw does, taken a window row at a
+// time: the characters before the one in the window's right edge only
+// advance the cursor; that one wraps it to the next row, and a row past the
+// window's bottom scrolls the window. A cursor already below the window
+// scrolls after every character, one at a time, as it would drawn singly.
+template <typename Source>
+void Draw(std::size_t count, Source src) {
+  if (count == 0) return;
+  const uint8_t attr = Attr();
+  const int left = Door.WindowLeft, right = Door.WindowRight, bottom = Door.WindowBottom;
+  int row = Door.CursorRow, col = Door.CursorCol;
+  for (std::size_t done = 0; done < count;) {
+    std::size_t k = col <= right ? std::size_t(right - col + 1) : 1;
+    if (row > bottom) k = 1;
+    k = std::min(k, count - done);
+    WriteRow(row, col, k, attr, [&](std::size_t i) { return src(done + i); });
+    done += k;
+    col += int(k);
+    if (col > right) {
+      col = left;
+      ++row;
+    }
+    if (row > bottom) {
+      row = bottom;
+      ScrollWindowUp();
+    }
+  }
+  Door.CursorRow = int16_t(row);
+  Door.CursorCol = int16_t(col);
+  ScreenPlaceCursor();
+}
+
+}  // namespace
+
+void ScreenDraw(const uint8_t* chars, std::size_t count) {
+  // The common case, a run that ends before the window's right edge on a
+  // row of the window inside the screen: its cells and the cursor at once.
+  const int row = Door.CursorRow, col = Door.CursorCol;
+  if (row >= 1 && row <= Door.WindowBottom && row <= VideoRam::kRows && col >= 1 &&
+      int64_t(col) + int64_t(count) <= std::min<int64_t>(Door.WindowRight, VideoRam::kColumns)) {
+    VideoRam& v = Video();
+    uint8_t* cell = v.bytes + CellOffset(row, col);
+    const uint8_t attr = Attr();
+    for (std::size_t i = 0; i < count; ++i) {
+      cell[2 * i] = chars[i];
+      cell[2 * i + 1] = attr;
+    }
+    const int16_t next = int16_t(col + int(count));
+    Door.CursorCol = next;
+    v.cursor_row = int16_t(row);
+    v.cursor_col = next;
+    ++v.generation;
+    return;
+  }
+  Draw(count, [chars](std::size_t i) { return chars[i]; });
+}
+
+void ScreenRepeat(uint8_t ch, std::size_t count) {
+  Draw(count, [ch](std::size_t) { return ch; });
+}
+
+void ScreenOpenCell() {
+  const int row = Door.CursorRow;
+  const int first = std::max<int>(Door.CursorCol, 1);
+  for (int c = VideoRam::kColumns - 1; c >= first; --c) PutCell(row, c + 1, CellChar(row, c), Attr());
+}
+
+void ScreenDeleteCell() {
+  const int row = Door.CursorRow;
+  for (int c = std::max<int>(Door.CursorCol, 1); c < VideoRam::kColumns; ++c)
+    PutCell(row, c, CellChar(row, c + 1), CellAttr(row, c + 1));
+  PutCell(row, VideoRam::kColumns, ' ', Attr());
+}
+
+void ScreenFill(int r0, int c0, int r1, int c1, uint8_t ch) {
+  r0 = std::max(r0, 1);
+  c0 = std::max(c0, 1);
+  r1 = std::min(r1, int(VideoRam::kRows));
+  c1 = std::min(c1, int(VideoRam::kColumns));
+  if (c0 > c1) return;
+  for (int r = r0; r <= r1; ++r)
+    WriteRow(r, c0, std::size_t(c1 - c0 + 1), Attr(), [ch](std::size_t) { return ch; });
+}
+
+void ScreenClearToWindowRight() {
+  ScreenFill(Door.CursorRow, Door.CursorCol, Door.CursorRow, Door.WindowRight, ' ');
+}
+
+void ScreenMoveCursor(int row, int col) {
+  Door.CursorRow = int16_t(row);
+  Door.CursorCol = int16_t(col);
+  ScreenPlaceCursor();
+}
+
+void ScreenLineFeed() {
+  if (++Door.CursorRow > Door.WindowBottom) {
+    Door.CursorRow = Door.WindowBottom;
+    ScrollWindowUp();
+  }
+  ScreenPlaceCursor();
+}
+
+void ScreenClearAndHome() {
+  ScreenClearWindow();
+  ScreenMoveCursor(Door.WindowTop, Door.WindowLeft);
+}
+
+// ------------------------------------------- set-up and the BIOS services
+
+void ScreenInit() {
+  ScreenSetWindow(1, 1, 80, 25);
+  Door.CurrentAttr = 7;
+  Door.SavedCursorCol = Door.WindowLeft;
+  Door.SavedCursorRow = Door.WindowTop;
+  // ANSI colour number to PC colour number.
+  for (int ansi = 0; ansi < 8; ++ansi) Door.AnsiColorMap[std::size_t(ansi)] = int16_t(PcColorOfAnsi(ansi));
+  const bool mono = Video().video_mode == 7;
+  Door.VideoSegment = int16_t(mono ? 0xB000 : 0xB800);
+  Door.MonoDisplay = int16_t(mono ? -1 : 0);
+}
+
+void ScreenSetWindow(int left, int top, int right, int bottom) {
+  Door.WindowLeft = int16_t(left);
+  Door.WindowTop = int16_t(top);
+  Door.WindowRight = int16_t(right);
+  Door.WindowBottom = int16_t(bottom);
+  ScreenMoveCursor(top, left);
+}
+
+void ScreenPlaceCursor() {
+  VideoRam& v = Video();
+  v.cursor_row = Door.CursorRow;
+  v.cursor_col = Door.CursorCol;
+  ++v.generation;
+}
+
+void ScreenClearWindow() {
+  ScreenScrollUp(Door.WindowTop, Door.WindowLeft, Door.WindowBottom, Door.WindowRight, 0);
+}
+
+void ScreenScrollUp(int top, int left, int bottom, int right, int lines) {
+  BiosScrollUp(top - 1, left - 1, bottom - 1, right - 1, lines, Attr());
+}
+
+void ScreenScrollDown(int top, int left, int bottom, int right, int lines) {
+  BiosScrollDown(top - 1, left - 1, bottom - 1, right - 1, lines, Attr());
+}
+
+uint8_t ScreenChar(int row, int col) { return CellChar(row, col); }
+
+}  // namespace vantra
