@@ -172,6 +172,54 @@ std::string MixedUnit(Lcg& r) {
   return s;
 }
 
+// A line of art under a background colour set at its start: the colours
+// inside change only the foreground, so the background stays in force over
+// the CR LF and every scroll blanks the new bottom row in it.
+std::string BackgroundScrollUnit(Lcg& r) {
+  std::string s = "\x1b[4" + std::to_string(r.Below(8)) + "m";
+  int col = 0;
+  const int width = r.Between(60, 79);
+  while (col < width) {
+    s += "\x1b[" + std::string(r.Below(2) ? "1;" : "") + "3" + std::to_string(r.Below(8)) + "m";
+    const int run = std::min(width - col, r.Between(2, 10));
+    for (int i = 0; i < run; ++i) s += char(r.Below(2) ? kBlocks[r.Below(10)] : 'a' + r.Below(26));
+    col += run;
+  }
+  if (r.Below(4) == 0) s += "\x1b[K";
+  return s + "\r\n";
+}
+
+// One frame of an ANSImation as such files are written: the screen redrawn
+// from the top (ESC[1;1H, then the rows one under the other with CR LF,
+// blank rows as runs of CR LF), the cursor saved before almost every run of
+// colour, and art scrolling in at the bottom between frames.
+std::string AnimationUnit(Lcg& r) {
+  std::string s = "\x1b[1;1H";
+  for (int row = 1; row <= 22;) {
+    if (r.Below(6) == 0) {
+      const int blank = r.Between(1, 3);
+      for (int i = 0; i < blank; ++i) s += "\r\n";
+      row += blank;
+      continue;
+    }
+    int col = r.Below(4) == 0 ? r.Between(1, 20) : 0;
+    if (col > 0) s += "\x1b[" + std::to_string(col) + "C";
+    while (col < 79) {
+      s += "\x1b[s";
+      if (r.Below(3)) s += Sgr(r);
+      const int run = std::min(79 - col, r.Between(2, 14));
+      s.append(std::size_t(run), char(kBlocks[r.Below(10)]));
+      col += run;
+    }
+    s += "\r\n";
+    ++row;
+  }
+  s += "\x1b[23;1H";
+  const int scrolled = r.Between(2, 8);
+  for (int i = 0; i < scrolled; ++i) s += ScrollUnit(r);
+  return s;
+}
+
 template <typename Unit>
 std::string Fill(std::size_t size, uint32_t seed, Unit unit) {
   Lcg r{seed};
@@ -190,6 +238,8 @@ std::vector<CorpusEntry> MakeCorpus(std::size_t size) {
       {"repeat_avatar", "AVT", Fill(size, 4, RepeatAvatarUnit)},
       {"scroll_ansi", "ANS", Fill(size, 5, ScrollUnit)},
       {"mixed_ansi", "ANS", Fill(size, 6, MixedUnit)},
+      {"animation_ansi", "ANS", Fill(size, 8, AnimationUnit)},
+      {"background_scroll_ansi", "ANS", Fill(size, 9, BackgroundScrollUnit)},
   };
 }
 

@@ -24,6 +24,13 @@ struct CorpusEntry {
 //  scroll_ansi   coloured block art many screens tall (it scrolls)
 //  mixed_ansi    whole screens: clear, boxes, positioned text, colour
 //                every few characters, ESC[nC gaps, ESC[K, ESC[s/u
+//  animation_ansi
+//                ANSImation frames: redrawn from ESC[1;1H with rows and
+//                blank rows as runs of CR LF, ESC[s before almost every
+//                colour run, art scrolling in at the bottom between frames
+//  background_scroll_ansi
+//                art lines under a background colour that stays in force
+//                while they scroll (so every scroll blanks in that colour)
 std::vector<CorpusEntry> MakeCorpus(std::size_t size);
 
 // A realistic ANSI file of at least `size` bytes: mixed screens and

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # CI guard: one short benchmark run; fails when a ratio measured within it
-# falls far below its target (interpreter under 1.5x libvterm over the
-# corpus or slower than it on any stream, DisplayFile to telnet under 40% of
+# falls far below its target (interpreter under 5x libvterm over the
+# corpus or under 2.5x on any stream, DisplayFile to telnet under 40% of
 # the interpreter alone or over 2 writes per SendRaw, a waiting door over 1%
 # of a core, a key taking over 5 ms at the median). Ratios of one run, so a
 # slow or busy machine does not trip it. Then a real vxdemo from outside

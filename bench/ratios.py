@@ -11,7 +11,8 @@ import sys
 
 # (what, target, guard): a ratio below `guard` (above, for the "at most"
 # ones) fails the guard. Targets are the aims; guards catch a fall far below.
-STREAMS = ["text", "colour_ansi", "colour_avatar", "repeat_avatar", "scroll_ansi", "mixed_ansi"]
+STREAMS = ["text", "colour_ansi", "colour_avatar", "repeat_avatar", "scroll_ansi", "mixed_ansi",
+           "animation_ansi", "background_scroll_ansi"]
 
 
 def load(path):
@@ -52,11 +53,11 @@ def main(argv):
             r = i / v
             logs.append(math.log(r))
             rows.append((f"interpreter / libvterm, {s} ({i:.0f} vs {v:.0f} MB/s)", f"{r:.2f}x",
-                         ">= 5x", r >= 5, r >= 1.0))
+                         ">= 5x", r >= 5, r >= 2.5))
         if logs:  # every stream weighs the same, whatever its speed
             r = math.exp(sum(logs) / len(logs))
-            rows.append(("interpreter / libvterm, whole corpus (geometric mean)", f"{r:.2f}x", ">= 5x",
-                         r >= 5, r >= 1.5))
+            rows.append((f"interpreter / libvterm, whole corpus (geometric mean of {len(logs)} streams)",
+                         f"{r:.2f}x", ">= 10x", r >= 10, r >= 5))
     else:
         print("libvterm was not built in: no interpreter/libvterm ratio")
 
