@@ -41,7 +41,10 @@ MENU_END = b"Exit VX Demo"
 # memory 1.75 MB, PSS 130 kB; 2.3 ms to the menu. The guard's limits catch a
 # fall well past them (a shared library mapped again, output no longer
 # gathered), not the machine's load.
-GUARD = {"menu_writes": 3, "move_writes": 1, "peak_kb": 2600, "pss_kb": 260, "to_menu_ms": 15.0}
+# The PSS limit is for the guard's 10 doors (shared pages split ten ways,
+# 230 to 300 kB each on this machine; the old door, mapping libstdc++ and
+# the sound library, was above 370 even split a hundred ways).
+GUARD = {"menu_writes": 3, "move_writes": 1, "peak_kb": 2600, "pss_kb": 360, "to_menu_ms": 15.0}
 failures = []
 
 
