@@ -22,7 +22,7 @@ namespace {
 std::set<size_t> OwnedLines(int type) {
   switch (type) {
     case 1: return {10, 11, 12};
-    case 2: return {15, 19, 20};
+    case 2: return {15, 18, 19, 20};  // 18: seconds left, written with 19
     case 3: return {4, 5, 6};
     case 4: return {11, 14, 16};
     case 6: return {8, 9, 10};
