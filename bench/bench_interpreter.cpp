@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bench/corpus.h"
-#include "bench/null_platform.h"
 #include "bench/vterm_input.h"
+#include "platform/null_platform.h"
 #include "platform/video.h"
 #include "session/door_state.h"
 #include "terminal/driver.h"

@@ -23,7 +23,6 @@
 
 #include "door/cp437_text.h"
 #include "door/session_state.h"
-#include "input/key_wait.h"
 #include "input/input_round.h"
 #include "input/minute_tick.h"
 #include "input/sysop_keys.h"
@@ -129,7 +128,7 @@ struct DoorSession {
   ~DoorSession() {
     logging_door = nullptr;
     SetSessionEndHooks(nullptr, nullptr);
-    SetIdleLimit(180);
+    SetIdleLimit(kDefaultIdleLimit);
   }
   DoorSession(const DoorSession&) = delete;
   DoorSession& operator=(const DoorSession&) = delete;
@@ -177,8 +176,8 @@ bool Door::IsLocal() const { return State().ComPort == 0 && State().BaudRate == 
 
 Emulation Door::GetEmulation() const {
   switch (State().GraphicsMode) {
-    case 1: return Emulation::kAnsi;
-    case 2: return Emulation::kAvatar;
+    case kGraphicsAnsi: return Emulation::kAnsi;
+    case kGraphicsAvatar: return Emulation::kAvatar;
     default: return Emulation::kPlainText;
   }
 }
@@ -200,7 +199,7 @@ void Door::Clear() {
   ThrowIfEnded();
   ClearScreen();
   // A plain-text caller gets a form feed: ClearScreen sends nothing to one.
-  if (State().GraphicsMode == 0) SendRaw("\x0c");
+  if (State().GraphicsMode == kGraphicsPlain) SendRaw("\x0c");
 }
 
 void Door::MoveTo(int row, int column) {
@@ -220,8 +219,8 @@ void Door::SetColor(int foreground, int background) {
 bool Door::ShowFile(const std::string& name) {
   ThrowIfEnded();
   std::vector<std::string> names;
-  if (State().GraphicsMode == 2) names.push_back(name + ".AVT");
-  if (State().GraphicsMode == 1 || State().GraphicsMode == 2) names.push_back(name + ".ANS");
+  if (State().GraphicsMode == kGraphicsAvatar) names.push_back(name + ".AVT");
+  if (State().GraphicsMode == kGraphicsAnsi || State().GraphicsMode == kGraphicsAvatar) names.push_back(name + ".ANS");
   names.push_back(name + ".ASC");
   for (const std::string& file : names) {
     if (DisplayAnyFile(file) == 0) return true;

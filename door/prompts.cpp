@@ -26,7 +26,7 @@ namespace {
 constexpr int kLastTextRow = 23, kColumns = 80;
 constexpr int kEnterAfterDigitMs = 1000;
 
-bool CanPlaceCursor() { return State().GraphicsMode == 1 || State().GraphicsMode == 2; }
+bool CanPlaceCursor() { return State().GraphicsMode == kGraphicsAnsi || State().GraphicsMode == kGraphicsAvatar; }
 
 // Puts back the screen's colour of its birth when it goes, unless the
 // session is ending (nothing more goes out then).

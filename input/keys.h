@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "input/key_wait.h"
+#include "input/input_round.h"
 
 namespace vantra {
 

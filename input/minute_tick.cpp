@@ -29,7 +29,7 @@ namespace {
 
 constexpr int32_t kDay = 86400;
 constexpr int32_t kMinute = 60;
-int32_t idle_limit = 180;  // seconds; 0: none
+int32_t idle_limit = kDefaultIdleLimit;  // seconds; 0: none
 constexpr double kHalfDay = 43200.0;
 
 }  // namespace

@@ -9,8 +9,9 @@ namespace vantra {
 // May end the program.
 void MinuteTick();
 
-// The idle limit the tick applies, in seconds; 0 switches it off. 180
-// unless a door sets another.
+// The idle limit the tick applies, in seconds; 0 switches it off.
+// kDefaultIdleLimit unless a door sets another.
+constexpr int32_t kDefaultIdleLimit = 180;
 void SetIdleLimit(int32_t seconds);
 
 // The caller's time is up: TimeLeft 0, the local screen cleared, the drop

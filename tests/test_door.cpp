@@ -498,5 +498,16 @@ TEST_F(DoorApiTest, TheLogTellsStartSysopActionsAndEnd) {
   EXPECT_EQ(log[3], "vantra-door: node 1: session ended: normal, 61 minutes left");
 }
 
+// A door names its log before RunDoor, as main does; RunDoor's fresh
+// start keeps the name.
+TEST_F(DoorApiTest, TheLogNameSetBeforeRunDoorHolds) {
+  SetLogName("wall");
+  Run([](Door& door) { door.Log("one"); });
+  SetLogName("vantra-door");
+  const std::vector<std::string>& log = sp.LogLines();
+  ASSERT_EQ(log.size(), 3u);
+  for (const std::string& line : log) EXPECT_EQ(line.rfind("wall: node 1: ", 0), 0u) << line;
+}
+
 }  // namespace
 }  // namespace vantra

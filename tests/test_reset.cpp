@@ -1,11 +1,17 @@
 // ResetProcessState: a case that leaves files open, a DOOR32.SYS line
-// named, a file fault armed, a command line and a drawn screen leaves none
-// of it to the next.
+// named, a file fault armed, a command line, a drawn screen, session-end
+// hooks, an idle limit or an output-wait round leaves none of it to the
+// next.
+#include <stdexcept>
 #include <string>
 
 #include "file_helpers.h"
 #include "fixture.h"
+#include "input/minute_tick.h"
 #include "platform/system/file_system.h"
+#include "session/clock.h"
+#include "session/exit.h"
+#include "terminal/output.h"
 
 namespace vantra::test {
 namespace {
@@ -35,6 +41,37 @@ TEST_F(ResetTest, EveryPieceOfProcessStateGoesBack) {
   std::string error;
   EXPECT_TRUE(FsReplaceFile(path, "two\r\n", error)) << error;
   EXPECT_EQ(Slurp(path), "two\r\n");
+}
+
+int output_rounds = 0;
+void CountOutputRound() { ++output_rounds; }
+
+TEST_F(ResetTest, HooksIdleLimitAndOutputRoundGoBack) {
+  bool hooked = false;
+  SetSessionEndHooks([&hooked](ExitStatus) { hooked = true; },
+                     [](ExitStatus) { throw std::runtime_error("left-over end"); });
+  SetIdleLimit(1);
+  output_rounds = 0;
+  SetOutputWaitRound(&CountOutputRound);
+
+  ResetProcessState();
+
+  // A minute tick 100 idle seconds on: the 180-second limit does not end it.
+  StartLocalScreen();
+  Door.TimeLeft = 30;
+  Door.MinuteMark = ClockSecondsRounded() - 100;
+  Door.LastActivity = Door.MinuteMark;
+  EXPECT_EQ(EndStatus([] { MinuteTick(); }), -1);
+  EXPECT_EQ(Door.TimeLeft, 29);
+  // Output held by the line waits without the old round.
+  StartRemoteScreen();
+  sp.HoldOutput(true);
+  sp.At(2, [this] { sp.HoldOutput(false); });
+  SendRaw(std::string(70000, 'x'));
+  EXPECT_EQ(output_rounds, 0);
+  // The end is the platform's own, without the old hooks.
+  EXPECT_EQ(EndStatus([] { ExitDoorAndEnd(kExitNormal); }), kExitNormal);
+  EXPECT_FALSE(hooked);
 }
 
 }  // namespace

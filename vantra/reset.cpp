@@ -2,11 +2,14 @@
 // floor needs to know the others.
 #include "vantra/reset.h"
 
+#include "input/minute_tick.h"
 #include "platform/line/line_open.h"
 #include "platform/system/file_system.h"
 #include "platform/video.h"
 #include "session/door_files.h"
 #include "session/door_state.h"
+#include "session/exit.h"
+#include "terminal/output.h"
 #include "vantra/init.h"
 
 namespace vantra {
@@ -19,6 +22,9 @@ void ResetProcessState() {
   SetFileFault(0, std::string());
   SetReplaceHook({});
   ResetVideo();
+  SetSessionEndHooks(nullptr, nullptr);
+  SetIdleLimit(kDefaultIdleLimit);
+  SetOutputWaitRound(nullptr);
 }
 
 }  // namespace vantra
