@@ -2,11 +2,16 @@
 """The house's rules, checked: floors, cycles, folder sizes, the seam.
 
 The library is a stack of floors (docs/ARCHITECTURE.md). A file may include
-headers of its own floor and of floors below it, never above. Within the
-library no chain of includes comes back to where it started (a module is a
-.h with its .cpp). No source folder holds more than 12 .cpp files directly.
-Library code above the platform reaches the machine only through the
-platform: it includes no POSIX header. Exit status 1 lists every breach.
+headers of its own floor and of floors below it, never above. No chain of
+includes comes back to where it started, in the programs too (a module is
+a .h with its .cpp). No source folder holds more than 12 .cpp files
+directly. Library code above the platform reaches the machine only through
+the platform: it includes only the C and C++ standard headers, and {fmt}
+on the face floor; the libraries the platform wraps (libtelnet, ALSA) stay
+in platform/. The programs may include system headers (the vxsysop client
+talks to its socket itself). A source file in a folder no floor names is a
+breach too, so a new folder cannot slip past. Exit status 1 lists every
+breach.
 """
 import os
 import re
@@ -25,10 +30,29 @@ FLOORS = [
     ("programs", ["demo/", "tools/"], False),
 ]
 LIBRARY_TOP = 6  # floors 0..6 make the library
-SOURCE_DIRS = ["platform", "session", "terminal", "input", "widgets", "vantra", "door", "demo", "tools"]
-POSIX_HEADERS = re.compile(
-    r"^(unistd|fcntl|termios|poll|signal|dirent|pwd|grp|dlfcn|syslog|pty|utmp|netdb|"
-    r"sys/.*|netinet/.*|arpa/.*|linux/.*|alsa/.*)\.h$")
+FACE = 6
+PROGRAMS = 7
+# Top-level folders that hold no floor's code; every other one is scanned.
+NOT_SOURCE = {"tests", "bench", "fuzz", "examples", "scripts", "docs", "cmake"}
+STANDARD_CPP = set("""
+algorithm any array atomic barrier bit bitset charconv chrono codecvt compare complex
+concepts condition_variable coroutine deque exception execution expected filesystem
+format forward_list fstream functional future initializer_list iomanip ios iosfwd
+iostream istream iterator latch limits list locale map memory memory_resource mutex new
+numbers numeric optional ostream queue random ranges ratio regex scoped_allocator
+semaphore set shared_mutex source_location span sstream stack stdexcept stop_token
+streambuf string string_view syncstream system_error thread tuple type_traits typeindex
+typeinfo unordered_map unordered_set utility valarray variant vector version
+cassert cctype cerrno cfenv cfloat cinttypes climits clocale cmath csetjmp csignal
+cstdarg cstddef cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype
+""".split())
+# The C library's own headers (not signal.h: that is the POSIX signal machinery).
+STANDARD_C = set("""
+assert ctype errno fenv float inttypes iso646 limits locale math setjmp stdalign stdarg
+stdbool stddef stdint stdio stdlib string time uchar wchar wctype
+""".split())
+# Libraries the platform wraps: never included above it.
+PLATFORM_LIBRARIES = re.compile(r"^(libtelnet\.h|alsa/.*)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
@@ -43,6 +67,26 @@ def floor_of(path):
     return None
 
 
+def system_header_breach(floor, name):
+    """Why <name> may not be included on `floor`, or None."""
+    if floor is None or floor <= 1:
+        return None
+    if PLATFORM_LIBRARIES.match(name):
+        return "a library the platform wraps"
+    if floor >= PROGRAMS:
+        return None
+    if name in STANDARD_CPP or (name.endswith(".h") and name[:-2] in STANDARD_C):
+        return None
+    if floor == FACE and name.startswith("fmt/"):
+        return None
+    return "not a standard header"
+
+
+def source_dirs():
+    return sorted(d for d in os.listdir(".")
+                  if os.path.isdir(d) and not d.startswith((".", "build")) and d not in NOT_SOURCE)
+
+
 def module(path):
     return os.path.splitext(path)[0]
 
@@ -50,7 +94,7 @@ def module(path):
 def main(root):
     os.chdir(root)
     sources = []
-    for top in SOURCE_DIRS:
+    for top in source_dirs():
         for folder, _, names in os.walk(top):
             for name in names:
                 if name.endswith((".h", ".cpp")):
@@ -59,6 +103,8 @@ def main(root):
     edges = defaultdict(set)
     for path in sorted(sources):
         floor = floor_of(path)
+        if floor is None:
+            problems.append(f"{path}: in a folder no floor names")
         with open(path, encoding="utf-8", errors="replace") as f:
             for number, line in enumerate(f, 1):
                 m = INCLUDE.match(line)
@@ -66,8 +112,9 @@ def main(root):
                     continue
                 kind, name = m.groups()
                 if kind == "<":
-                    if floor is not None and 1 < floor <= LIBRARY_TOP and POSIX_HEADERS.match(name):
-                        problems.append(f"{path}:{number}: a POSIX header <{name}> above the platform")
+                    why = system_header_breach(floor, name)
+                    if why:
+                        problems.append(f"{path}:{number}: <{name}> above the platform: {why}")
                     continue
                 target = floor_of(name)
                 if target is None or floor is None:
@@ -75,7 +122,7 @@ def main(root):
                 if target > floor:
                     problems.append(f"{path}:{number}: includes {name} ({FLOORS[target][0]}) "
                                     f"from {FLOORS[floor][0]}: up a floor")
-                if module(name) != module(path) and floor <= LIBRARY_TOP:
+                if module(name) != module(path):
                     edges[module(path)].add(module(name))
     # Cycles between modules: Tarjan's strongly connected components.
     index, low, stack, on_stack, counter = {}, {}, [], set(), [0]

@@ -1,0 +1,3 @@
+// Two program headers that include each other.
+#pragma once
+#include "demo/q.h"

@@ -1,0 +1,2 @@
+// A new top-level folder.
+#include <unistd.h>

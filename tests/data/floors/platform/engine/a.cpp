@@ -1,0 +1,2 @@
+// A folder under platform/ no floor names.
+#include "input/keys.h"

@@ -1,0 +1,3 @@
+// The record reaching up to the terminal.
+#include "terminal/output.h"
+#include "platform/video.h"
