@@ -9,6 +9,7 @@
 #include "session/clock.h"
 #include "session/door_state.h"
 #include "session/serial.h"
+#include "terminal/charset.h"
 
 namespace vantra {
 
@@ -34,6 +35,9 @@ RoundResult InputRound::Next() {
     seen_ = WaitReport{};
   }
   RoundResult r;
+  // A resized window or a late terminal name comes without a byte for the
+  // door; the session takes it in the round after the wait that saw it.
+  if (seen_.terminal) NoteCallerTerminal();
 
   // A byte that waits is a caller who is there: the tick that follows must
   // not end him as idle (GetKey returns that byte in this round).

@@ -2,7 +2,9 @@
 // by every wait for input (GetKey, the chat, the dialog box's wait for the
 // rest of a cursor sequence, the terminal probe's wait for its answer).
 //
-// A round, in this order: the line is looked at first, so that a caller
+// A round, in this order: what the caller's terminal told about itself
+// (window size, name) is taken into the session when the wait saw it
+// change; the line is looked at, so that a caller
 // who typed while the door was held (stopped, or busy past the idle limit)
 // counts as active before the minute tick judges him; the local key is
 // taken (or only looked at) and offered to the sysop's key check, which

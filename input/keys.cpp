@@ -7,7 +7,6 @@
 #include "input/keys.h"
 
 #include "input/sysop_keys.h"
-#include "terminal/charset.h"
 #include "session/clock.h"
 #include "session/door_state.h"
 #include "session/exit.h"
@@ -20,7 +19,6 @@ std::string GetKey(int16_t& source) {
   InputRound round(rules);
   for (;;) {
     RoundResult r = round.Next();
-    NoteCallerTerminal();  // a resized window shows from this round on
     if (r.gone) ExitDoorAndEnd(kExitCarrierLost);
     if (r.caller >= 0) {
       r.key = std::string(1, char(uint8_t(r.caller)));

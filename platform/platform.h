@@ -28,6 +28,9 @@ struct WaitReport {
   bool local = true;
   // The line has received bytes waiting, or its carrier may have gone.
   bool line = true;
+  // The caller's terminal may have told something new about itself (its
+  // window size or name: ComCallerTerminal).
+  bool terminal = true;
 };
 
 class Platform {

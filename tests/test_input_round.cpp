@@ -94,6 +94,22 @@ TEST_F(InputRoundTest, AWaitingCallerByteIsActivityBeforeTheMinuteTick) {
   EXPECT_THROW(GetKey(source), ProgramEnded);
 }
 
+// A window size or terminal name the caller's client tells while the door
+// waits reaches the session in the round after the wait, without a key:
+// whatever wait it is (here a look that never takes a byte).
+TEST_F(InputRoundTest, WhatTheCallersTerminalTellsReachesTheSessionWithoutAKey) {
+  Remote();
+  hp.AtIdleWait(1, [this] { hp.SetCallerTerminal(100, 40, "XTERM-256COLOR"); });
+  RoundRules rules;
+  rules.local = RoundRules::Local::kLook;
+  rules.wait_ms = 10;
+  InputRound round(rules);
+  for (int i = 0; i < 3; ++i) EXPECT_LT(round.Next().caller, 0);
+  EXPECT_EQ(Door.TerminalColumns, 100);
+  EXPECT_EQ(Door.TerminalRows, 40);
+  EXPECT_EQ(Door.TerminalName, "XTERM-256COLOR");
+}
+
 // A key wait sleeps until the minute tick is due, not twice a second: the
 // waits it asks for add up to the time to the tick, and the tick comes on
 // time all the same.

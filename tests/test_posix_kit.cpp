@@ -6,16 +6,22 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "platform/console/console_socket_frame.h"
 #include "platform/system/posix.h"
 #include "test_line_util.h"
 
 namespace vantra::test {
 namespace {
+
+using namespace std::string_literals;
 
 // What waits on fd right now, the telnet negotiation left out.
 std::string DataNow(int fd) {
@@ -97,6 +103,58 @@ TEST(PosixRandomTest, AFreshSeedDiffersAndAGivenSeedRepeats) {
   const double x = platform.Random();
   platform.SeedRandom(82);
   EXPECT_EQ(platform.Random(), x);
+}
+
+// A window resize or a terminal name the client sends while the door waits
+// reaches the sysop's listing and the wait's report without a key from the
+// caller; a wait after the session took it, with nothing new, says so.
+TEST_F(PosixKitTest, WhatTheClientTellsReachesTheListingWithoutAKey) {
+  char dir[] = "/tmp/vxposix-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  setenv("VANTRA_CONSOLE_DIR", dir, 1);
+  {
+    PosixPlatform platform;
+    int16_t irq = 0;
+    ASSERT_EQ(platform.ComOpen(1, irq, 8, 0, 0, 3, 0), 0);
+    platform.SetNodeInfo(1, "Jo Caller");
+    ASSERT_NE(platform.ConsoleSocketPath(), "");
+    poll(nullptr, 0, 20);
+    DataNow(fds_[1]);
+    const std::string told = "\xff\xfb\x1f\xff\xfa\x1f\x00\x64\x00\x28\xff\xf0"  // 100x40
+                             "\xff\xfb\x18\xff\xfa\x18\x00XTERM\xff\xf0"s;
+    ASSERT_EQ(send(fds_[1], told.data(), told.size(), 0), ssize_t(told.size()));
+    EXPECT_TRUE(platform.IdleWait(200).terminal);
+    int16_t columns = 0, rows = 0;
+    std::string name;
+    platform.ComCallerTerminal(columns, rows, name);  // the session takes it
+    EXPECT_EQ(columns, 100);
+    EXPECT_FALSE(platform.IdleWait(1).terminal) << "nothing new came";
+
+    int lister = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, platform.ConsoleSocketPath().c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(connect(lister, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const std::string hello = EncodeHello('L');
+    ASSERT_EQ(send(lister, hello.data(), hello.size(), 0), ssize_t(hello.size()));
+    FrameReader reader;
+    Frame frame;
+    for (int round = 0; round < 20 && reader.Next(frame) != FrameReader::Result::kFrame; ++round) {
+      platform.IdleWait(20);
+      char buffer[4096];
+      ssize_t n = recv(lister, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n > 0) reader.Feed(std::string_view(buffer, size_t(n)));
+    }
+    close(lister);
+    NodeInfo info;
+    ASSERT_TRUE(DecodeInfo(frame.payload, info));
+    EXPECT_EQ(info.columns, 100);
+    EXPECT_EQ(info.rows, 40);
+    EXPECT_EQ(info.terminal, "XTERM");
+    platform.ComClose();
+  }
+  unsetenv("VANTRA_CONSOLE_DIR");
+  std::system(("rm -rf '" + std::string(dir) + "'").c_str());
 }
 
 }  // namespace

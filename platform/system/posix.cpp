@@ -118,13 +118,23 @@ void PosixPlatform::ReadKeyboard(short revents) {
 }
 
 void PosixPlatform::PumpSocket() {
-  if (socket_.IsOpen()) {
-    int16_t columns, rows;
-    std::string name;
-    ComCallerTerminal(columns, rows, name);
-    socket_.SetTerminal(columns, rows, name);
-  }
+  ListCallerTerminal(KitTerminal());
   socket_.Pump(MonotonicMs());
+}
+
+void PosixPlatform::ListCallerTerminal(const Told& now) {
+  if (now == listed_) return;
+  socket_.SetTerminal(now.columns, now.rows, now.name);
+  listed_ = now;
+}
+
+PosixPlatform::Told PosixPlatform::KitTerminal() const {
+  Told told;
+  int c = 0, r = 0;
+  if (kit_) kit_->CallerTerminal(c, r, told.name);
+  told.columns = int16_t(std::clamp(c, 0, 32767));
+  told.rows = int16_t(std::clamp(r, 0, 32767));
+  return told;
 }
 
 std::string PosixPlatform::ReadLocalKey() {
@@ -301,11 +311,10 @@ void PosixPlatform::ComSetUtf8(bool on) {
   if (kit_) kit_->SetUtf8(on);
 }
 void PosixPlatform::ComCallerTerminal(int16_t& columns, int16_t& rows, std::string& name) {
-  int c = 0, r = 0;
-  name.clear();
-  if (kit_) kit_->CallerTerminal(c, r, name);
-  columns = int16_t(std::clamp(c, 0, 32767));
-  rows = int16_t(std::clamp(r, 0, 32767));
+  session_told_ = KitTerminal();
+  columns = session_told_.columns;
+  rows = session_told_.rows;
+  name = session_told_.name;
 }
 
 // --- Break handler, random numbers, program end.
@@ -379,6 +388,11 @@ WaitReport PosixPlatform::IdleWait(int max_ms) {
   seen.local = keys_.HasKey() || socket_.HasKey();
   // A line that is gone is no longer polled; the round sees it lost.
   seen.line = kit_ && (line < 0 || kit_->Polled(fds[size_t(line)].revents));
+  // A window size or a terminal name arrives without a byte for the door:
+  // the listing gets it now, and the report tells the session to look.
+  const Told told = KitTerminal();
+  seen.terminal = !(told == session_told_);
+  ListCallerTerminal(told);
   return seen;
 }
 

@@ -96,6 +96,16 @@ class PosixPlatform : public Platform {
   void ReadKeyboard(short revents);
   // Serves the console socket, without waiting.
   void PumpSocket();
+  // What the caller's terminal has told (window size, name), as the kit
+  // knows it now.
+  struct Told {
+    int16_t columns = 0, rows = 0;
+    std::string name;
+    bool operator==(const Told&) const = default;
+  };
+  Told KitTerminal() const;
+  // Hands `now` to the console socket's listing when it has changed.
+  void ListCallerTerminal(const Told& now);
   // F8 for a sysop attached through the socket: vxsysop runs the shell on
   // the sysop's terminal while the door waits.
   void RunAttachedShell();
@@ -119,6 +129,8 @@ class PosixPlatform : public Platform {
   KeyDecoder keys_;
   Speaker speaker_;
   std::unique_ptr<LineKit> kit_;
+  // What the console socket's listing and the session were last given.
+  Told listed_, session_told_;
   std::mt19937 random_;
   uint8_t port_value_ = 0;
   std::vector<std::string> kept_lines_;  // for stderr when the console closes
