@@ -66,6 +66,35 @@ TEST(LineSettingParse, AcceptsEachShapeAndRejectsTheRest) {
   }
 }
 
+// The spellings sysops meet elsewhere (LANG's UTF-8, the code page's CP437)
+// are the same settings; anything else is refused with the value named.
+TEST(CharsetSettingParse, TakesTheUsualSpellingsAndNamesABadOne) {
+  const struct {
+    const char* value;  // nullptr: unset
+    bool ok;
+    const char* charset;
+  } cases[] = {
+      {nullptr, true, "auto"}, {"", true, "auto"},       {"AUTO", true, "auto"},
+      {"utf8", true, "utf8"},  {"UTF-8", true, "utf8"},  {"Utf8", true, "utf8"},
+      {"cp437", true, "cp437"}, {"CP-437", true, "cp437"}, {"utf-16", false, "cp437"},
+      {"437", false, "cp437"}, {"utf8 ", false, "cp437"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    if (c.value)
+      setenv("VANTRA_CHARSET", c.value, 1);
+    else
+      unsetenv("VANTRA_CHARSET");
+    std::string charset, error;
+    EXPECT_EQ(CharsetSetting(charset, error), c.ok);
+    EXPECT_EQ(charset, c.charset);
+    if (!c.ok) {
+      EXPECT_NE(error.find(std::string("\"") + c.value + "\""), std::string::npos) << error;
+    }
+  }
+  unsetenv("VANTRA_CHARSET");
+}
+
 class LineChoiceTest : public DoorTest {
  protected:
   void SetUp() override {

@@ -39,6 +39,9 @@ class ConsoleRenderer {
   bool Ascii() const { return ascii_; }
   // The notice's time is up and its row waits to be drawn.
   bool NoticeDue(int64_t now_ms) const { return notice_row_ >= 0 && now_ms >= notice_until_ms_; }
+  // When the notice's time is up (a wait should wake then), -1 when none
+  // is shown.
+  int64_t NoticeDeadline() const { return notice_row_ >= 0 ? notice_until_ms_ : -1; }
 
   // The bytes that bring the terminal from the last frame to this one.
   // `cells` is one page of video memory (row after row of char, attribute);

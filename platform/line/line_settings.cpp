@@ -79,11 +79,16 @@ bool ParseLineSetting(const std::string& text, LineSetting& setting, std::string
   return false;
 }
 
+// Any case, and with the hyphen of the usual spellings (UTF-8, CP-437).
 bool CharsetSetting(std::string& charset, std::string& error) {
   const char* value = std::getenv("VANTRA_CHARSET");
-  charset = value && *value ? value : "auto";
+  const std::string given = value && *value ? value : "auto";
+  charset.clear();
+  for (char c : given) {
+    if (c != '-') charset.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+  }
   if (charset == "cp437" || charset == "utf8" || charset == "auto") return true;
-  error = "VANTRA_CHARSET: \"" + charset + "\" is not a character set (cp437, utf8 or auto)";
+  error = "VANTRA_CHARSET: \"" + given + "\" is not a character set (cp437, utf8 or auto)";
   charset = "cp437";
   return false;
 }

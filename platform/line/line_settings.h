@@ -19,8 +19,9 @@ struct LineSetting {
 };
 
 // The caller's character set, VANTRA_CHARSET: "cp437", "utf8" or "auto"
-// (the default, also when unset or empty). False with `error` for any
-// other value.
+// (the default, also when unset or empty), in any case and with hyphens
+// ("UTF-8", "CP-437"); `charset` is given in the short form. False with
+// `error` for any other value.
 bool CharsetSetting(std::string& charset, std::string& error);
 
 // Parses one value. False with `error` saying what is wrong.

@@ -368,6 +368,10 @@ WaitReport PosixPlatform::IdleWait(int max_ms) {
     timeout = std::min<int64_t>(timeout, kPeriodicLookMs);
   int64_t deadline = keys_.Deadline();
   if (deadline >= 0) timeout = std::clamp<int64_t>(deadline - now, 0, timeout);
+  // The console's notice gives its row back when its time is up, not at
+  // the door's next screen.
+  deadline = console_.IsOpen() ? renderer_.NoticeDeadline() : -1;
+  if (deadline >= 0) timeout = std::clamp<int64_t>(deadline - now, 0, timeout);
 
   // One poll over everything the door waits on: the sysop's keyboard, the
   // line, the console socket's listener and peers.

@@ -362,9 +362,13 @@ int AttachToNode(const std::string& dir, int node) {
     int64_t now = MonotonicMs();
     int timeout = 1000;
     if (keys.Deadline() >= 0) timeout = int(std::clamp<int64_t>(keys.Deadline() - now, 0, 1000));
+    // The ASCII notice gives its row back when its time is up.
+    const int64_t notice = renderer.NoticeDeadline();
+    if (notice >= 0) timeout = int(std::clamp<int64_t>(notice - now, 0, timeout));
     struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0},
                             {fd, short(POLLIN | (out.empty() ? 0 : POLLOUT)), 0}};
     ::poll(fds, 2, timeout);
+    if (renderer.NoticeDue(MonotonicMs()) && !draw()) break;
 
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       char buffer[256];
