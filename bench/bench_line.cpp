@@ -1,6 +1,6 @@
 // DisplayFile of a 1 MB ANSI file on the real POSIX platform (console
-// off): to a telnet client on 127.0.0.1 through the kit's telnet line,
-// as a plain copy of the same file through the same kind of socket, and to
+// off): to a telnet client on 127.0.0.1 through the kit's telnet line (to
+// a CP437 terminal, and translated for a UTF-8 one), as a plain copy of the same file through the same kind of socket, and to
 // the interpreter alone (a local session). Every write(2)/send(2) the code
 // makes is counted (syscall_count.h): per SendRaw and per kilobyte.
 #include <benchmark/benchmark.h>
@@ -21,6 +21,7 @@
 #include "bench/syscall_count.h"
 #include "platform/platform.h"
 #include "platform/system/posix.h"
+#include "platform/utf8_codec.h"
 #include "platform/video.h"
 #include "session/door_state.h"
 #include "session/serial.h"
@@ -37,6 +38,7 @@ constexpr int64_t kChunk = 32000;  // DisplayFile's piece: one SendRaw each
 struct LineSetup {
   std::string path;
   int64_t size = 0;
+  int64_t utf8_size = 0;  // what the file becomes for a UTF-8 terminal
   LoopbackSink telnet_client;
   std::unique_ptr<PosixPlatform> platform;
   bool line_open = false;
@@ -51,6 +53,10 @@ LineSetup& Setup() {
     const std::string bytes = MakeDisplayFile(kFileSize);
     std::ofstream(setup->path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     setup->size = int64_t(bytes.size());
+    std::string translated;
+    Utf8Encoder encoder;
+    encoder.Append(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), translated);
+    setup->utf8_size = int64_t(translated.size());
     setenv("VANTRA_COM1", ("connect:127.0.0.1:" + std::to_string(setup->telnet_client.Port())).c_str(),
            1);
     setup->platform = std::make_unique<PosixPlatform>();
@@ -154,6 +160,53 @@ void BM_DisplayFileSideBySide(benchmark::State& state) {
   state.counters["telnet_over_interpreter"] = t > 0 ? l / t : 0;
 }
 
+// The same telnet line to a CP437 terminal and to a UTF-8 one in turn
+// (the kit translating as it gathers), each pass timed on its own, which
+// goes first alternating: the UTF-8 rate as a share of the CP437 rate,
+// both counted in bytes of the file.
+void BM_DisplayFileUtf8SideBySide(benchmark::State& state) {
+  LineSetup& s = Setup();
+  if (!s.line_open) {
+    state.SkipWithError("the telnet line did not open");
+    return;
+  }
+  Platform& platform = CurrentPlatform();
+  Door.ComPort = 1;
+  const int64_t start = s.telnet_client.Received();
+  std::vector<double> cp437_ns, utf8_ns;
+  bool utf8_first = false;
+  for (auto _ : state) {
+    double spent = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      const bool utf8 = (pass == 0) == utf8_first;
+      // What the last pass gathered leaves in its own set.
+      while (platform.ComOutputWaiting() > 0 && !platform.ComCarrierLost()) platform.ComOutputWait(100);
+      Door.CallerCharset = utf8 ? kCharsetUtf8 : kCharsetCp437;  // the output path tells the kit
+      const int64_t t0 = MonotonicNs();
+      DisplayFile(s.path);
+      const double ns = double(MonotonicNs() - t0);
+      (utf8 ? utf8_ns : cp437_ns).push_back(ns);
+      spent += ns;
+    }
+    utf8_first = !utf8_first;
+    state.SetIterationTime(spent / 1e9);
+  }
+  while (platform.ComOutputWaiting() > 0 && !platform.ComCarrierLost()) platform.ComOutputWait(100);
+  Door.CallerCharset = kCharsetCp437;
+  platform.ComSetUtf8(false);
+  Door.ComPort = 0;
+  const int64_t expected = start + int64_t(state.iterations()) * (s.size + s.utf8_size);
+  if (!s.telnet_client.WaitFor(expected, 5000)) state.SkipWithError("the client did not get every byte");
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  const double c = median(cp437_ns), u = median(utf8_ns);
+  state.counters["cp437_MBps"] = c > 0 ? double(s.size) / c * 1e3 : 0;
+  state.counters["utf8_MBps"] = u > 0 ? double(s.size) / u * 1e3 : 0;
+  state.counters["utf8_over_cp437"] = u > 0 ? c / u : 0;
+}
+
 // The same file read in the same pieces and sent on a socket of the same
 // kind, with nothing in between: what the machine's loopback can do.
 void BM_PlainCopySocket(benchmark::State& state) {
@@ -194,6 +247,10 @@ void BM_PlainCopySocket(benchmark::State& state) {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   benchmark::RegisterBenchmark("DisplayFile/side_by_side", BM_DisplayFileSideBySide)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(0.5)
+      ->UseManualTime();
+  benchmark::RegisterBenchmark("DisplayFile/utf8_side_by_side", BM_DisplayFileUtf8SideBySide)
       ->Unit(benchmark::kMillisecond)
       ->MinTime(0.5)
       ->UseManualTime();

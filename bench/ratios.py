@@ -70,6 +70,11 @@ def main(argv):
         r = t / l
         rows.append((f"DisplayFile to telnet / interpreter only ({t:.0f} vs {l:.0f} MB/s)",
                      f"{100 * r:.0f}%", ">= 95%", r >= 0.95, r >= 0.6))
+    us = runs.get("DisplayFile/utf8_side_by_side")
+    if us and us.get("utf8_over_cp437"):
+        r = us["utf8_over_cp437"]
+        rows.append((f"DisplayFile to a UTF-8 telnet caller / to a CP437 one ({us['utf8_MBps']:.0f} vs "
+                     f"{us['cp437_MBps']:.0f} MB/s of the file)", f"{100 * r:.0f}%", ">= 80%", r >= 0.8, r >= 0.5))
     if t and p:
         rows.append((f"DisplayFile to telnet / plain copy on a socket ({p:.0f} MB/s)",
                      f"{100 * t / p:.1f}%", "(information)", True, True))

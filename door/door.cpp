@@ -174,6 +174,18 @@ int Door::SecurityLevel() const { return State().SecurityLevel; }
 int Door::Node() const { return State().NodeNumber; }
 bool Door::IsLocal() const { return State().ComPort == 0 && State().BaudRate == "LOCAL"; }
 
+Door::Charset Door::CallerCharset() const {
+  return State().CallerCharset == kCharsetUtf8 ? Charset::kUtf8 : Charset::kCp437;
+}
+
+Door::WindowSize Door::TerminalSize() const {
+  return {State().TerminalColumns, State().TerminalRows};
+}
+
+std::string Door::TerminalName() const {
+  return State().TerminalName;
+}
+
 Emulation Door::GetEmulation() const {
   switch (State().GraphicsMode) {
     case kGraphicsAnsi: return Emulation::kAnsi;

@@ -3,6 +3,7 @@
 #include "platform/utf8_codec.h"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "platform/cp437_glyphs.h"
@@ -25,51 +26,84 @@ constexpr std::array<uint8_t, 256> MakeKinds() {
 }
 constexpr std::array<uint8_t, 256> kKinds = MakeKinds();
 
+// What a byte becomes in the text state: itself, or its glyph's UTF-8.
+struct TextEntry {
+  char bytes[4];
+  uint8_t size;
+};
+
+const std::array<TextEntry, 256>& TextTable() {
+  static const std::array<TextEntry, 256> table = [] {
+    std::array<TextEntry, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      TextEntry& e = t[size_t(b)];
+      if (kKinds[size_t(b)] == kGlyph) {
+        const std::string_view g = Cp437GlyphUtf8(uint8_t(b));
+        e.size = uint8_t(g.size());
+        std::memcpy(e.bytes, g.data(), g.size());
+      } else {
+        e.size = 1;
+        e.bytes[0] = char(b);
+      }
+    }
+    return t;
+  }();
+  return table;
+}
+
 }  // namespace
 
 void Utf8Encoder::Append(const uint8_t* bytes, std::size_t n, std::string& out) {
+  if (n == 0) return;
+  const std::array<TextEntry, 256>& table = TextTable();
+  // Room for the worst case once (a glyph is at most three bytes, all else
+  // one; +1 as every text entry copies four), written through a pointer
+  // and cut to what was written at the end.
+  const std::size_t at = out.size();
+  out.resize(at + 3 * n + 1);
+  char* p = out.data() + at;
+  // The state in a local: the writes through `p` could alias a member.
+  State state = state_;
   std::size_t i = 0;
   while (i < n) {
     const uint8_t b = bytes[i];
-    switch (state_) {
-      case State::kText: {
-        // The common case, a run of text, goes out in one append.
-        std::size_t run = i;
-        while (run < n && kKinds[bytes[run]] == kCopy) ++run;
-        if (run > i) {
-          out.append(reinterpret_cast<const char*>(bytes + i), run - i);
-          i = run;
-          continue;
+    switch (state) {
+      case State::kText:
+        // The run up to the next ESC in one tight loop; each entry is read
+        // whole before anything is written.
+        for (; i < n && kKinds[bytes[i]] != kEsc; ++i) {
+          const TextEntry e = table[bytes[i]];
+          std::memcpy(p, e.bytes, 4);
+          p += e.size;
         }
-        if (kKinds[b] == kEsc) {
-          out.push_back(char(b));
-          state_ = State::kEscape;
-        } else {
-          out.append(Cp437GlyphUtf8(b));
+        if (i < n) {
+          *p++ = char(kEscape);
+          state = State::kEscape;
+          ++i;
         }
-        ++i;
         continue;
-      }
       case State::kEscape:
         if (b == '[') {
-          state_ = State::kCsi;
+          state = State::kCsi;
         } else if (b >= 0x20 && b < 0x7F) {
-          state_ = State::kText;  // a two-byte escape (ESC 7, ESC c)
+          state = State::kText;  // a two-byte escape (ESC 7, ESC c)
         } else {
-          state_ = State::kText;  // not an escape after all: the byte is text
+          state = State::kText;  // not an escape after all: the byte is text
           continue;
         }
-        out.push_back(char(b));
+        *p++ = char(b);
         ++i;
         continue;
       case State::kCsi:
         if (b >= 0x20 && b < 0x40) {
-          out.push_back(char(b));  // parameters and intermediates
+          // Parameters and intermediates, as a run.
+          for (; i < n && bytes[i] >= 0x20 && bytes[i] < 0x40; ++i) *p++ = char(bytes[i]);
+          continue;
         } else if (b >= 0x40 && b < 0x7F) {
-          out.push_back(char(b));
-          state_ = b == 'M' ? State::kMusic : State::kText;
+          *p++ = char(b);
+          state = b == 'M' ? State::kMusic : State::kText;
         } else {
-          state_ = State::kText;  // a sequence broken off: the byte is text
+          state = State::kText;  // a sequence broken off: the byte is text
           continue;
         }
         ++i;
@@ -79,14 +113,17 @@ void Utf8Encoder::Append(const uint8_t* bytes, std::size_t n, std::string& out) 
         while (run < n && bytes[run] != kMusicEnd) ++run;
         if (run < n) {
           ++run;  // the ^N ends the tune and goes with it
-          state_ = State::kText;
+          state = State::kText;
         }
-        out.append(reinterpret_cast<const char*>(bytes + i), run - i);
+        std::memcpy(p, bytes + i, run - i);
+        p += run - i;
         i = run;
         continue;
       }
     }
   }
+  state_ = state;
+  out.resize(std::size_t(p - out.data()));
 }
 
 char Utf8Decoder::KeyOf(uint32_t code_point) {

@@ -245,6 +245,32 @@ TEST_F(DoorApiTest, ReadKeyGivesWholeKeysFromBothSides) {
   EXPECT_EQ(minutes, 61);
 }
 
+// What the caller's terminal is, as the door sees it: the charset chosen at
+// the start, and a window size and name the client tells later, read
+// before the key that follows.
+TEST_F(DoorApiTest, TheCallersTerminalIsReadable) {
+  sp.SetCharsetSetting("utf8");
+  sp.SetCallerTerminal(90, 30, "XTERM");
+  sp.At(1, [this] { sp.SetCallerTerminal(100, 40, "XTERM-256COLOR"); });
+  sp.At(2, [this] { sp.QueueCallerBytes("k"); });
+  Door::Charset charset = Door::Charset::kCp437;
+  Door::WindowSize first, later;
+  std::string name;
+  Run([&](Door& door) {
+    charset = door.CallerCharset();
+    first = door.TerminalSize();
+    door.ReadKey();
+    later = door.TerminalSize();
+    name = door.TerminalName();
+  });
+  EXPECT_EQ(charset, Door::Charset::kUtf8);
+  EXPECT_EQ(first.columns, 90);
+  EXPECT_EQ(first.rows, 30);
+  EXPECT_EQ(later.columns, 100);
+  EXPECT_EQ(later.rows, 40);
+  EXPECT_EQ(name, "XTERM-256COLOR");
+}
+
 TEST_F(DoorApiTest, PrintFormatsObeysPipeCodesInItsTextOnlyAndSendsCp437) {
   Run([](Door& door) {
     door.Print("ready {}|W {:>4}|{}{{}}", 42, 7, "Y");

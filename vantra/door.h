@@ -103,7 +103,19 @@ class Door {
   // numbers: a test sets them with ScriptedPlatform::SetRandomValues).
   int RandomBetween(int low, int high);
   // The door writes and reads CP437 whatever the caller's terminal uses:
-  // for a UTF-8 terminal the library translates on the line.
+  // for a UTF-8 terminal the library translates on the line. The
+  // terminal's character set, chosen at the start (VANTRA_CHARSET; under
+  // "auto" the terminal is asked):
+  enum class Charset { kCp437, kUtf8 };
+  Charset CallerCharset() const;
+  // The window size and terminal name its telnet client told (NAWS,
+  // TERMINAL-TYPE): 0, 0 and "" while not known; a resize shows from the
+  // wait for input that saw it on.
+  struct WindowSize {
+    int columns = 0, rows = 0;
+  };
+  WindowSize TerminalSize() const;
+  std::string TerminalName() const;
 
   // --- Output. Print formats with {fmt} ("{}", "{:>5}", ...). Pipe codes
   // ("|Y") and UTF-8 in the format string are obeyed and turned into
