@@ -149,6 +149,20 @@ struct DoorSession {
                  DecimalText(State().TimeLeft) + " minutes left");
     door.ended_ = true;
   }
+
+  // The door threw: the sysop hears what, the session ends as a failed
+  // door's (the end hook and the log, the drop file written back) and the
+  // BBS hears of the failure, not of a normal end.
+  int Failed(Platform& platform, bool started, const std::string& what) {
+    door.LogLine("the door failed: " + what);
+    platform.ConsolePrint("door: " + what);
+    if (door.ended_) return door.end_status_;  // it threw after the session had ended
+    if (!started) return kExitStartupFailure;
+    if (!door.ending_) Ending(kExitStartupFailure);
+    door.ended_ = true;
+    ExitDoor();
+    return kExitStartupFailure;
+  }
 };
 
 // --- The session.
@@ -476,17 +490,10 @@ int RunDoor(Platform& platform, const std::vector<std::string>& args,
   } catch (const ScriptStalled&) {
     throw;  // a test's script ran out: the test reports it
   } catch (const std::exception& e) {
-    // The door failed: the caller's time goes back all the same.
-    status = kExitStartupFailure;
-    door.LogLine(std::string("the door failed: ") + e.what());
-    platform.ConsolePrint(std::string("door: ") + e.what());
-    if (door.ended_) {
-      status = door.end_status_;  // it threw after the session had ended
-    } else if (started) {
-      door.ended_ = true;
-      ExitDoor();
-    }
-    return status;  // the BBS hears of the failure, not a normal end
+    return session.Failed(platform, started, e.what());
+  } catch (...) {
+    // Whatever it was, the caller's time goes back as for any other.
+    return session.Failed(platform, started, "an exception that is no std::exception");
   }
   if (door.ended_) status = door.end_status_;
   return status;

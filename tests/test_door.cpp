@@ -312,15 +312,44 @@ TEST_F(DoorApiTest, AStartupFailureIsStatusOne) {
   EXPECT_FALSE(ran);
 }
 
+struct NotAStdException {};
+
 TEST_F(DoorApiTest, ADoorThatThrowsIsStatusOneAndItsDropFileIsWrittenBack) {
-  Put("DOOR.SYS", door_sys_);
-  const int status = Run([&](Door& door) {
-    door.Print("working");
-    Put("DOOR.SYS", "overwritten");
-    throw std::runtime_error("boom");
-  });
-  EXPECT_EQ(status, kExitStartupFailure);
-  EXPECT_EQ(Get("DOOR.SYS").substr(0, 7), "COM1:\r\n");
+  const struct {
+    const char* name;
+    std::function<void()> fail;
+    const char* said;  // on the sysop's console and in the log
+  } throws[] = {
+      {"std::exception", [] { throw std::runtime_error("boom"); }, "boom"},
+      {"anything else", [] { throw NotAStdException{}; }, "an exception that is no std::exception"},
+      {"an int", [] { throw 7; }, "an exception that is no std::exception"},
+  };
+  for (const auto& t : throws) {
+    SCOPED_TRACE(t.name);
+    sp.Reset();
+    sp.SetIdleBudget(400);
+    Put("DOOR.SYS", door_sys_);
+    bool unwound = false;
+    std::vector<ExitStatus> hooked;
+    const int status = Run([&](Door& door) {
+      door.OnEnd([&](Door&, ExitStatus s) { hooked.push_back(s); });
+      Flag flag{unwound};
+      door.Print("working");
+      Put("DOOR.SYS", "overwritten");
+      t.fail();
+    });
+    EXPECT_EQ(status, kExitStartupFailure);
+    EXPECT_TRUE(unwound);
+    EXPECT_EQ(hooked, std::vector<ExitStatus>{kExitStartupFailure});
+    EXPECT_EQ(Get("DOOR.SYS").substr(0, 7), "COM1:\r\n");
+    ASSERT_FALSE(sp.ConsoleLines().empty());
+    EXPECT_NE(sp.ConsoleLines().back().find(t.said), std::string::npos) << sp.ConsoleLines().back();
+    bool logged = false;
+    for (const std::string& l : sp.LogLines())
+      logged = logged || (l.find("the door failed") != std::string::npos &&
+                          l.find(t.said) != std::string::npos);
+    EXPECT_TRUE(logged);
+  }
 }
 
 InputOptions Field(size_t max_length, std::string allowed = "", std::string preset = "") {
