@@ -376,6 +376,9 @@ void Door::SwallowEnter(int within_ms) {
 void Door::SetIdleLimit(int seconds, int warning_seconds) {
   idle_limit_ = std::max(0, seconds);
   idle_warning_ = std::max(0, warning_seconds);
+  // A warning as long as the limit would be due the moment a key has
+  // reset the count, after every key: a short limit warns at its half.
+  if (idle_warning_ >= idle_limit_) idle_warning_ = idle_limit_ / 2;
   vantra::SetIdleLimit(idle_limit_);
 }
 

@@ -170,6 +170,40 @@ TEST_F(DoorApiTest, IdleWarnsBeforeItEndsAndTheLastScreenStaysReadable) {
   EXPECT_TRUE(shown);
 }
 
+// A warning as long as the limit or longer would be due at once after
+// every key: it comes at half the limit instead, once a quiet spell.
+TEST_F(DoorApiTest, AShortIdleLimitWarnsOnceAtHalfTheLimit) {
+  const struct {
+    int limit, warning;
+    const char* said;
+  } limits[] = {
+      {20, 30, "The door ends in 10 seconds"},
+      {20, 20, "The door ends in 10 seconds"},
+      {20, 5, "The door ends in 5 seconds"},
+  };
+  for (const auto& l : limits) {
+    SCOPED_TRACE(l.limit);
+    SCOPED_TRACE(l.warning);
+    sp.Reset();
+    sp.SetIdleBudget(400);
+    Caller();
+    Type({"a", "b", "c", "d"});
+    const int status = Run([&](Door& door) {
+      door.SetIdleLimit(l.limit, l.warning);
+      for (;;) door.ReadKey();
+    });
+    EXPECT_EQ(status, kExitIdle);
+    const std::string text = SentText(sp);
+    size_t warnings = 0;
+    for (size_t at = text.find("Are you still there?"); at != std::string::npos;
+         at = text.find("Are you still there?", at + 1))
+      ++warnings;
+    EXPECT_EQ(warnings, 1u) << text;
+    EXPECT_NE(text.find(l.said), std::string::npos) << text;
+    EXPECT_EQ(sp.NowHundredths() / 100, 12 * 3600 + 4 + l.limit);
+  }
+}
+
 TEST_F(DoorApiTest, ASessionStartedLateInItsSecondIsNotIdle) {
   // The last activity is kept in whole seconds, rounded: 12:00:00.60 is
   // noted as 12:00:01, which the clock has not reached yet.

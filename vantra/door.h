@@ -156,7 +156,8 @@ class Door {
 
   // --- Time and idle.
   // Seconds without a key before the session ends (0: never; 180 unless
-  // set). The caller is warned `warning_seconds` before.
+  // set). The caller is warned `warning_seconds` before, once in a quiet
+  // spell; a warning as long as the limit or longer comes at its half.
   void SetIdleLimit(int seconds, int warning_seconds = 30);
   // Minutes left at which the caller is warned (default 5, 2, 1).
   void SetTimeWarnings(std::vector<int> minutes);
