@@ -49,6 +49,7 @@ void ScriptedPlatform::Reset() {
   console_clears_ = 0;
   log_lines_.clear();
   screen_before_clear_.clear();
+  shell_since_clear_ = false;
   hangup_ = false;
   break_ignored_ = false;
   randoms_.clear();
@@ -269,6 +270,7 @@ void ScriptedPlatform::ComFlushInput() {
 
 void ScriptedPlatform::RunShell() {
   ++shells_;
+  shell_since_clear_ = true;
   if (on_shell_) on_shell_();
 }
 
@@ -334,12 +336,15 @@ WaitReport ScriptedPlatform::Seen() const {
 void ScriptedPlatform::ConsoleClear() {
   ++console_clears_;
   screen_before_clear_.clear();
-  for (int r = 1; r <= 25; ++r) screen_before_clear_.push_back(RowTrim(r));
+  // The clear after a shell comes before the door draws its screen again:
+  // nothing is kept, what the door draws next is the last screen.
+  if (!std::exchange(shell_since_clear_, false))
+    for (int r = 1; r <= 25; ++r) screen_before_clear_.push_back(RowTrim(r));
   ResetVideo();
 }
 
 std::vector<std::string> ScriptedPlatform::LastScreen() const {
-  if (console_clears_ > 0) return screen_before_clear_;
+  if (!screen_before_clear_.empty()) return screen_before_clear_;
   std::vector<std::string> rows;
   for (int r = 1; r <= 25; ++r) rows.push_back(RowTrim(r));
   return rows;

@@ -16,7 +16,8 @@
 // a message instead of hanging.
 //
 // A hang-up signal from the BBS is RaiseHangup(); the screen as it was when
-// the session's end cleared the console stays readable as LastScreen().
+// the session's end cleared the console (or the screen after the sysop's
+// shell) stays readable as LastScreen().
 #pragma once
 
 #include <cstdint>
@@ -119,9 +120,12 @@ class ScriptedPlatform : public Platform {
   // Row r with trailing blanks removed.
   std::string RowTrim(int r) const;
   std::vector<std::string> Screen() const;
-  // The rows (trailing blanks removed) as they were before the last console
-  // clear, which every end of a session but the door's own makes; the
-  // rows as they are when the console has not been cleared.
+  // The screen the caller last saw: the rows (trailing blanks removed) as
+  // they were before the last console clear, which the session's ends by
+  // time, idleness and the sysop's hang-up make; the rows as they are when
+  // no end cleared them (the door's own end, a hang-up signal or a lost
+  // carrier in its key wait), and after the sysop's shell the screen the
+  // door drew again.
   std::vector<std::string> LastScreen() const;
   uint8_t Attr(int r, int c) const;
   // The hardware cursor as last placed.
@@ -220,6 +224,7 @@ class ScriptedPlatform : public Platform {
   std::vector<std::string> console_lines_;
   std::vector<std::string> log_lines_;
   std::vector<std::string> screen_before_clear_;
+  bool shell_since_clear_ = false;  // the next clear is the shell's return
   bool hangup_ = false;
   int console_clears_ = 0;
   bool break_ignored_ = false;

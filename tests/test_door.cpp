@@ -224,6 +224,23 @@ TEST_F(DoorApiTest, AKeyPutsTheIdleClockBack) {
   EXPECT_EQ(sp.NowHundredths() / 100, 12 * 3600 + 110);
 }
 
+// The sysop's F8 clears the console twice, around the shell; the door
+// draws again afterwards, and that is what the caller last saw.
+TEST_F(DoorApiTest, TheLastScreenIsTheOneAfterTheSysopsShell) {
+  sp.At(1, [this] { sp.QueueLocalKey(std::string("\0B", 2)); });
+  sp.At(2, [this] { sp.QueueCallerBytes("q"); });
+  Run([&](Door& door) {
+    door.Print("before the shell\r\n");
+    door.ReadKey();
+    door.Print("after the shell\r\n");
+  });
+  EXPECT_EQ(sp.ShellRuns(), 1);
+  bool shown = false;
+  for (const std::string& row : sp.LastScreen())
+    shown = shown || row.find("after the shell") != std::string::npos;
+  EXPECT_TRUE(shown);
+}
+
 TEST_F(DoorApiTest, TimeWarningsAtTheChosenMinutes) {
   Caller("GR", 3);
   sp.At(130, [this] { sp.QueueCallerBytes("x"); });
