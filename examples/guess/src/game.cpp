@@ -12,8 +12,14 @@ namespace {
 void ShowTopTen(vantra::Door& door, const Settings& settings) {
   door.Clear();
   door.Print("|Y  The top ten of {}\r\n\r\n", door.BbsName());
-  const std::vector<Score> scores = LoadTopTen(settings.scores);
-  if (scores.empty()) door.Print("|W  Nobody has guessed a number yet.\r\n");
+  std::vector<Score> scores;
+  std::string error;
+  if (!ReadTopTen(settings.scores, scores, error)) {
+    door.Log("the top ten cannot be read: {}", error);
+    door.Print("|R  The top ten cannot be read just now.\r\n");
+  } else if (scores.empty()) {
+    door.Print("|W  Nobody has guessed a number yet.\r\n");
+  }
   for (size_t i = 0; i < scores.size(); ++i) {
     door.Print("|W{:>4}. |C{:<30} |W{:>2} {}\r\n", i + 1, scores[i].name, scores[i].tries,
                scores[i].tries == 1 ? "try" : "tries");

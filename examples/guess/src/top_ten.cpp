@@ -1,4 +1,5 @@
-// The top-ten file (see top_ten.h): flock, O_NOFOLLOW, temporary + rename.
+// The top-ten file (see top_ten.h): flock, O_NOFOLLOW, temporary + rename;
+// a file there that cannot be read is never replaced.
 #include "top_ten.h"
 
 #include <fcntl.h>
@@ -41,26 +42,50 @@ class Lock {
   int fd_;
 };
 
-bool ReadBounded(const std::string& path, std::string& data) {
+// What reading the file found.
+enum class Read { kRead, kNone, kUnreadable };
+
+// The whole file into `data`, at most kLargestFile bytes. No file and a
+// symbolic link are kNone (a link is not ours to read); a file there that
+// cannot be read is kUnreadable, with `error`.
+Read ReadBounded(const std::string& path, std::string& data, std::string& error) {
   data.clear();
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ELOOP) return Read::kNone;
+    error = Why("cannot read " + path);
+    return Read::kUnreadable;
+  }
   struct stat st;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && size_t(st.st_size) <= kLargestFile;
+  bool ok = fstat(fd, &st) == 0;
+  if (!ok) {
+    error = Why("cannot read " + path);
+  } else if (!S_ISREG(st.st_mode)) {
+    error = path + " is not a regular file";
+    ok = false;
+  } else if (size_t(st.st_size) > kLargestFile) {
+    error = path + " is larger than " + std::to_string(kLargestFile) + " bytes";
+    ok = false;
+  }
   char buffer[kLargestFile + 1];
   while (ok) {
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = Why("cannot read " + path);
     if (n <= 0) {
       ok = n == 0;
       break;
     }
     data.append(buffer, size_t(n));
-    if (data.size() > kLargestFile) ok = false;
+    if (data.size() > kLargestFile) {
+      error = path + " is larger than " + std::to_string(kLargestFile) + " bytes";
+      ok = false;
+    }
   }
   close(fd);
-  if (!ok) data.clear();
-  return ok;
+  if (ok) return Read::kRead;
+  data.clear();
+  return Read::kUnreadable;
 }
 
 bool WriteAll(int fd, const std::string& data) {
@@ -141,10 +166,19 @@ std::string FormatTopTen(const std::vector<Score>& scores) {
   return out;
 }
 
-std::vector<Score> LoadTopTen(const std::string& path) {
+bool ReadTopTen(const std::string& path, std::vector<Score>& scores, std::string& error) {
   std::string data;
-  if (!ReadBounded(path, data)) return {};
-  return ParseTopTen(data);
+  scores.clear();
+  const Read read = ReadBounded(path, data, error);
+  if (read == Read::kRead) scores = ParseTopTen(data);
+  return read != Read::kUnreadable;
+}
+
+std::vector<Score> LoadTopTen(const std::string& path) {
+  std::vector<Score> scores;
+  std::string error;
+  ReadTopTen(path, scores, error);
+  return scores;
 }
 
 bool AddToTopTen(const std::string& path, const Score& score, int& place, std::string& error) {
@@ -159,7 +193,13 @@ bool AddToTopTen(const std::string& path, const Score& score, int& place, std::s
     error = Why("cannot lock " + path + ".lck");
     return false;
   }
-  std::vector<Score> scores = LoadTopTen(path);
+  // A list that cannot be read is no empty one: replacing it with the new
+  // game alone would lose every score it holds.
+  std::vector<Score> scores;
+  if (!ReadTopTen(path, scores, error)) {
+    error += "; left as it is";
+    return false;
+  }
   // After every equal game: the older stays in front.
   auto at = std::upper_bound(scores.begin(), scores.end(), clean,
                              [](const Score& a, const Score& b) { return a.tries < b.tries; });

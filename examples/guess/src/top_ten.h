@@ -29,8 +29,14 @@ std::string CleanName(const std::string& name);
 std::vector<Score> ParseTopTen(const std::string& data);
 std::string FormatTopTen(const std::vector<Score>& scores);
 
-// The top ten stored at `path`; empty when there is none yet (or when the
-// path is a symbolic link or no regular file: it is not read then).
+// The top ten stored at `path` into `scores`. True when it was read, and
+// when there is none yet: no file, or a symbolic link (never read through;
+// the next game replaces the link, not its target). False with `error`
+// when a file is there that cannot be read: larger than kLargestFile, no
+// regular file, no permission, an I/O error.
+bool ReadTopTen(const std::string& path, std::vector<Score>& scores, std::string& error);
+// The same for showing the list: empty when there is none or it cannot be
+// read.
 std::vector<Score> LoadTopTen(const std::string& path);
 
 // Adds a game and keeps the best ten. Nodes may finish a game at the same
@@ -39,6 +45,7 @@ std::vector<Score> LoadTopTen(const std::string& path);
 // over it, so a reader sees the old list or the new one, never half of one.
 // Neither the file nor the lock is followed through a symbolic link. False
 // with `error` when it could not be stored; the old file is then unchanged.
+// A file there that ReadTopTen cannot read is not replaced either.
 // `place` is the new game's place from 1, 0 when it did not make the list.
 bool AddToTopTen(const std::string& path, const Score& score, int& place, std::string& error);
 

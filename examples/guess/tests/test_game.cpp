@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "game.h"
 #include "top_ten.h"
@@ -89,6 +90,27 @@ TEST_F(GameTest, APlainTextCallerPlaysByNumbersAndSeesTheTopTen) {
   // The name as it stands: neither a colour code nor a format field.
   EXPECT_NE(text.find("   1. Ann |R{0}"), std::string::npos);
   EXPECT_EQ(LoadTopTen(dir_ + "GUESS.TOP").size(), 1u);
+}
+
+// A top ten that cannot be read: the caller is told so, not "nobody", and
+// the sysop's log says why; a won game does not replace it.
+TEST_F(GameTest, ATopTenThatCannotBeReadIsNeitherShownAsEmptyNorReplaced) {
+  Caller("NG");
+  const std::string big = "1\tAnna\n" + std::string(kLargestFile, 'x');
+  std::ofstream(dir_ + "GUESS.TOP") << big;
+  sp.SetRandomValues({0.0});  // the number is 1
+  Type({"2", " ", "1", "1\r", " ", "3"});
+  EXPECT_EQ(Run(), vantra::kExitNormal);
+  const std::string text = vantra::SentText(sp);
+  EXPECT_NE(text.find("The top ten cannot be read just now."), std::string::npos) << text;
+  EXPECT_EQ(text.find("Nobody has guessed"), std::string::npos) << text;
+  EXPECT_NE(text.find("The top ten could not be written, sorry."), std::string::npos) << text;
+  size_t logged = 0;
+  for (const std::string& line : sp.LogLines())
+    if (line.find("GUESS.TOP is larger than") != std::string::npos) ++logged;
+  EXPECT_EQ(logged, 2u);
+  std::ifstream in(dir_ + "GUESS.TOP", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), big);
 }
 
 TEST(GameSettings, TheDoorsOwnArguments) {

@@ -1,11 +1,13 @@
 // The top-ten file: its shape, nodes adding at the same moment, links.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "top_ten.h"
@@ -108,9 +110,45 @@ TEST_F(TopTenTest, ALinkIsNeitherReadNorWrittenThrough) {
   EXPECT_FALSE(std::filesystem::exists(path_));
 }
 
-TEST_F(TopTenTest, AnOversizedFileIsNotRead) {
-  std::ofstream(path_) << "1\tAnna\n" << std::string(kLargestFile, 'x');
-  EXPECT_TRUE(LoadTopTen(path_).empty());
+// A file that is there but cannot be read is no empty list: a new game
+// does not replace it, whatever scores it holds stay.
+TEST_F(TopTenTest, AFileThatCannotBeReadIsLeftAlone) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  } files[] = {
+      {"oversized", [](const std::string& p) {
+         std::ofstream(p) << "1\tAnna\n" << std::string(kLargestFile, 'x');
+       }},
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    std::filesystem::remove(path_);
+    f.make(path_);
+    const auto type = std::filesystem::status(path_).type();
+    const std::string before = type == std::filesystem::file_type::regular ? Read(path_) : "";
+    EXPECT_TRUE(LoadTopTen(path_).empty());
+    std::vector<Score> scores;
+    std::string error;
+    EXPECT_FALSE(ReadTopTen(path_, scores, error));
+    EXPECT_NE(error.find(path_), std::string::npos) << error;
+    int place = 0;
+    error.clear();
+    EXPECT_FALSE(AddToTopTen(path_, {3, "Newcomer"}, place, error));
+    EXPECT_NE(error.find("left as it is"), std::string::npos) << error;
+    EXPECT_EQ(place, 0);
+    EXPECT_EQ(std::filesystem::status(path_).type(), type);
+    if (type == std::filesystem::file_type::regular) {
+      EXPECT_EQ(Read(path_), before);
+    }
+  }
+  // No file yet is an empty list, read without an error.
+  std::filesystem::remove(path_);
+  std::vector<Score> scores{{1, "Stale"}};
+  std::string error;
+  EXPECT_TRUE(ReadTopTen(path_, scores, error)) << error;
+  EXPECT_TRUE(scores.empty());
 }
 
 }  // namespace
