@@ -275,7 +275,10 @@ TEST_F(TelnetLineTest, SubnegotiationFloodIsDropped) {
   }
   caller.join();
   EXPECT_EQ(got, "ok");
-  EXPECT_EQ(most, 0);  // none of it ever waited as input
+  // None of the flood ever waited as input. The "ok" behind it may: when
+  // the caller's last write comes between two rounds, the look that
+  // measures finds it waiting.
+  EXPECT_LE(most, 2);
 }
 
 TEST_F(TelnetLineTest, OptionStormGetsBoundedAnswers) {

@@ -13,28 +13,29 @@ source "$(dirname "$0")/lib/common.sh"
 need python3
 
 remote_examples
-port=$(free_port)
-listening() { grep -qi ":$(printf '%04X' "$port") 00000000:0000 0A" /proc/net/tcp; }
 
+# Each door on a port of its own: the one before may still hold its port
+# while it ends.
 start_door() {  # $1: VANTRA_CHARSET
-  rm -f "$work/rc"
   tm kill-session -t door 2>/dev/null || true
+  rm -f "$work/rc"
+  port=$(free_port)
   tm new-session -d -s door -x 80 -y 25 \
     "cd '$work' && VANTRA_CHARSET=$1 VANTRA_COM1=listen:$port '$build/vxdemo' examples/door.cfg; echo \$? >'$work/rc'; exec sleep 60"
-  for _ in $(seq 100); do listening && break; sleep 0.1; done
-  listening || fail "the door does not listen on 127.0.0.1:$port"
+  eventually "$patience" listening "$port" || fail "the door does not listen on 127.0.0.1:$port"
 }
 
 # Connects, answers cursor reports moving $1 columns per probe character,
-# reads 3 seconds and says what the screen bytes were.
+# reads until the menu is there (and half a second more) and says what the
+# screen bytes were.
 caller() {
-  python3 - "$port" "$1" <<'PY'
+  python3 - "$port" "$1" "$patience" <<'PY'
 import re, socket, sys, time
-port, step = int(sys.argv[1]), int(sys.argv[2])
+port, step, patience = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
 s = socket.create_connection(("127.0.0.1", port))
 s.settimeout(0.1)
-got, col, reports = b"", 5, 0
-end = time.time() + 3
+got, col, reports, menu = b"", 5, 0, False
+end = time.time() + patience
 while time.time() < end:
     try:
         chunk = s.recv(65536)
@@ -43,6 +44,8 @@ while time.time() < end:
     if not chunk:
         break
     got += chunk
+    if not menu and b"Exit VX Demo" in got:
+        menu, end = True, time.time() + 0.5
     # Answer each request: the second one after the probe's character.
     while got.count(b"\x1b[6n") > reports:
         if reports % 2 == 1:
@@ -88,8 +91,10 @@ if command -v telnet >/dev/null; then
     "LANG=C.UTF-8 LC_ALL=C.UTF-8 telnet 127.0.0.1 $port; exec sleep 60"
   wait_in caller 'General Info' || fail "the telnet caller never saw the menu"
   wait_for 'General Info' || fail "the sysop does not see the menu"
-  sleep 0.5
-  diff <(screen caller | sed -n '1,23p') <(screen door | sed -n '1,23p') >/dev/null || {
+  # Both screens may still be on their way; the same rows must come within
+  # the wait.
+  same_rows() { diff <(screen caller | sed -n '1,23p') <(screen door | sed -n '1,23p') >/dev/null; }
+  eventually "$patience" same_rows || {
     diff <(screen caller | sed -n '1,23p') <(screen door | sed -n '1,23p') | head -10
     fail "the UTF-8 telnet caller's screen is not the sysop's"
   }

@@ -11,7 +11,7 @@ sysop=$(sed -n 2p "$src/examples/door.cfg" | tr -d '\r')
 tm new-session -d -s door -x 80 -y 25 \
   "cd '$src' && stty -g >'$work/before' && '$build/vxdemo' examples/door.cfg LOCAL; echo \$? >'$work/rc'; stty -g >'$work/after'; echo '[door ended]'; exec sleep 60"
 wait_for 'F10-Chat' || fail "the status line never appeared"
-sleep 0.3
+wait_row door 24 'TL:\[' || fail "row 24 never showed the time left"
 
 screen=$(tm capture-pane -p -e -t door)
 row24=$(sed -n 24p <<<"$screen")

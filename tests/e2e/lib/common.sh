@@ -22,24 +22,60 @@ need() {
 need tmux
 
 work=$(mktemp -d)
-tmux_server="vantra-$(basename "$0" .sh)-$$"
-tm() { tmux -L "$tmux_server" "$@"; }
-# tm_stop: ends the script's tmux server and waits until it is gone, so a
-# new session right after it starts a new server instead of reaching the
-# one still shutting down ("server exited unexpectedly" on a loaded machine).
-tm_stop() {
+# Each script has tmux servers of its own, one at a time: tm_stop moves on
+# to a new socket name, so a session started after it never reaches the
+# server that is still shutting down ("server exited unexpectedly" on a
+# loaded machine). The first session of each server is a keeper that lives
+# as long as this script: killing the last session of a test never ends the
+# server under the next new-session. -f /dev/null: no user configuration.
+tmux_base="vantra-$(basename "$0" .sh)-$$"
+tmux_generation=0
+tmux_server="$tmux_base-0"
+tmux_kept=""
+tm() {
+  if [[ $1 == new-session && $tmux_kept != "$tmux_server" ]]; then
+    tmux -L "$tmux_server" -f /dev/null new-session -d -s keeper "tail --pid=$$ -f /dev/null"
+    tmux_kept=$tmux_server
+  fi
+  tmux -L "$tmux_server" -f /dev/null "$@"
+}
+# tm_kill: ends the current server and removes its socket.
+tm_kill() {
+  local path
+  path=$(tm display -p '#{socket_path}' 2>/dev/null) || path=""
   tm kill-server 2>/dev/null || true
-  for _ in $(seq 50); do
-    tm has-session 2>/dev/null || return 0
-    sleep 0.1
-  done
+  [[ -n $path && $path == */"$tmux_server" ]] && rm -f "$path"
+  return 0
+}
+# tm_stop: ends the script's tmux server; the next session starts a fresh
+# server on a socket of its own.
+tm_stop() {
+  tm_kill
+  tmux_generation=$((tmux_generation + 1))
+  tmux_server="$tmux_base-$tmux_generation"
 }
 cleanup() {
-  tm kill-server 2>/dev/null || true
+  tm_kill
   if declare -F on_cleanup >/dev/null; then on_cleanup; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# eventually SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds
+# or SECONDS (whole seconds of the clock, not a count of tries: a loaded
+# machine makes each try slower) have passed.
+eventually() {
+  local end=$(( $(date +%s) + $1 ))
+  shift
+  until "$@"; do
+    (( $(date +%s) < end )) || return 1
+    sleep 0.1
+  done
+}
+# How long a wait for the door waits by default. Generous: a machine with
+# a load of 60 takes seconds for what takes milliseconds alone; a wait ends
+# as soon as its condition holds.
+patience=30
 
 panes=(door)
 # screen [PANE]: the text of the pane (door by default).
@@ -55,32 +91,51 @@ fail() {
   exit 1
 }
 
-# wait_in PANE PATTERN [SECONDS]: waits up to SECONDS (10 by default) for
-# the pane's text to match the grep PATTERN.
-wait_in() {
-  local tries=$(( ${3:-10} * 10 ))
-  for _ in $(seq "$tries"); do
-    screen "$1" | grep -q -- "$2" && return 0
-    sleep 0.1
+shows() { screen "$1" | grep -q -- "$2"; }
+shows_not() { ! shows "$@"; }
+row_shows() { screen "$1" | sed -n "${2}p" | grep -q -- "$3"; }
+flag_is() { [[ $(tm display -p -t "$1" "$2" 2>/dev/null) == "$3" ]]; }
+
+# wait_in PANE PATTERN [SECONDS]: waits up to SECONDS ($patience by
+# default) for the pane's text to match the grep PATTERN.
+wait_in() { eventually "${3:-$patience}" shows "$1" "$2"; }
+# wait_for PATTERN [SECONDS]: wait_in on the door's pane.
+wait_for() { wait_in door "$@"; }
+# wait_gone PANE PATTERN [SECONDS]: waits until the pane's text no longer
+# matches PATTERN.
+wait_gone() { eventually "${3:-$patience}" shows_not "$1" "$2"; }
+# wait_row PANE ROW PATTERN [SECONDS]: waits until row ROW matches.
+wait_row() { eventually "${4:-$patience}" row_shows "$1" "$2" "$3"; }
+# wait_flag PANE FORMAT VALUE [SECONDS]: waits until tmux's FORMAT for the
+# pane (e.g. '#{alternate_on}') is VALUE: what the program wrote last may
+# still be on its way through the pty to tmux when the program has ended.
+wait_flag() { eventually "${4:-$patience}" flag_is "$1" "$2" "$3"; }
+# wait_still PANE [SECONDS]: waits until the pane (with its colours) has
+# not changed for a second: the screen is drawn whole.
+wait_still() {
+  local end=$(( $(date +%s) + ${2:-$patience} )) last="" now
+  last=$(tm capture-pane -p -e -t "$1" 2>/dev/null)
+  while (( $(date +%s) < end )); do
+    sleep 1
+    now=$(tm capture-pane -p -e -t "$1" 2>/dev/null)
+    [[ $now == "$last" ]] && return 0
+    last=$now
   done
   return 1
 }
-# wait_for PATTERN [SECONDS]: wait_in on the door's pane.
-wait_for() { wait_in door "$@"; }
 
-# wait_exit [FILE...]: waits up to 10 s for the door's exit status in
-# $work/rc and for every FILE to be non-empty; the caller checks the files.
-wait_exit() {
-  local file ready
-  for _ in $(seq 100); do
-    ready=1
-    for file in "$work/rc" "$@"; do [[ -s "$file" ]] || ready=0; done
-    [[ $ready == 1 ]] && return 0
-    sleep 0.1
-  done
-  return 0
+files_ready() {
+  local file
+  for file in "$@"; do [[ -s "$file" ]] || return 1; done
 }
+# wait_exit [FILE...]: waits up to $patience seconds for the door's exit
+# status in $work/rc and for every FILE to be non-empty; the caller checks
+# the files.
+wait_exit() { eventually "$patience" files_ready "$work/rc" "$@" || true; }
 
+# listening PORT: something listens on PORT of the loopback (or of every
+# address).
+listening() { grep -qi ":$(printf '%04X' "$1") 00000000:0000 0A" /proc/net/tcp; }
 # A TCP port on the loopback that is free right now.
 free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' \
