@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -43,6 +44,30 @@ constexpr std::array<bool, 256> kGroundActs = [] {
     acts[b] = true;
   return acts;
 }();
+
+// Where the text run from `at` ends: the first byte the ground phase acts
+// on, or `count`. Every such byte is below 0x20, so eight bytes at a time
+// are tested for one below 0x20 (the lowest flagged byte of a word is
+// exact), and only those are looked up.
+std::size_t TextRunEnd(const uint8_t* bytes, std::size_t at, std::size_t count) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    while (count - at >= 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes + at, 8);
+      uint64_t low = (word - kOnes * 0x20) & ~word & kHighs;
+      if (low == 0) {
+        at += 8;
+        continue;
+      }
+      const std::size_t first = at + std::size_t(std::countr_zero(low) / 8);
+      if (kGroundActs[bytes[first]]) return first;
+      at = first + 1;  // a control byte drawn as a glyph
+    }
+  }
+  while (at < count && !kGroundActs[bytes[at]]) ++at;
+  return at;
+}
 
 bool RowInWindow(int row) { return row >= Door.WindowTop && row <= Door.WindowBottom; }
 bool ColInWindow(int col) { return col >= Door.WindowLeft && col <= Door.WindowRight; }
@@ -136,9 +161,10 @@ struct SgrEffect {
 };
 
 constexpr int kSgrParams = 48;  // 0..47; any larger parameter is ignored
+using SgrTable = std::array<SgrEffect, kSgrParams + 1>;  // the last: ignored
 
-constexpr std::array<SgrEffect, kSgrParams> MakeSgrTable(bool mono) {
-  std::array<SgrEffect, kSgrParams> t{};
+constexpr SgrTable MakeSgrTable(bool mono) {
+  SgrTable t{};
   for (auto& e : t) e = {0xFF, 0, 0, 0};  // ignored
   t[0] = {0x00, 0x07, 0, 0};              // light grey on black, no blink
   t[1] = {0xFF, 0x08, 0, 0};              // bright foreground
@@ -151,8 +177,17 @@ constexpr std::array<SgrEffect, kSgrParams> MakeSgrTable(bool mono) {
   }
   return t;
 }
-constexpr std::array<SgrEffect, kSgrParams> kSgrColour = MakeSgrTable(false);
-constexpr std::array<SgrEffect, kSgrParams> kSgrMono = MakeSgrTable(true);
+constexpr SgrTable kSgrColour = MakeSgrTable(false);
+constexpr SgrTable kSgrMono = MakeSgrTable(true);
+
+const SgrTable& CurrentSgrTable() { return Door.MonoDisplay == -1 ? kSgrMono : kSgrColour; }
+
+// One SGR parameter applied to an attribute.
+int ApplySgr(int attr, int param, const SgrTable& table) {
+  const SgrEffect& e = table[std::size_t(std::min(unsigned(param), unsigned(kSgrParams)))];
+  const int colour = Door.AnsiColorMap[e.map_index] & 0x07;
+  return (attr & e.keep) | e.set | ((colour | colour << 4) & e.colour_mask);
+}
 
 void SelectGraphicRendition() {
   StoreParam();
@@ -161,15 +196,9 @@ void SelectGraphicRendition() {
     Door.CurrentAttr = 7;
     return;
   }
-  const auto& table = Door.MonoDisplay == -1 ? kSgrMono : kSgrColour;
+  const SgrTable& table = CurrentSgrTable();
   int attr = Door.CurrentAttr;
-  for (int i = 0; i < d.ParamCount; ++i) {
-    const int p = d.Params[std::size_t(i)];
-    if (p < 0 || p >= kSgrParams) continue;
-    const SgrEffect& e = table[std::size_t(p)];
-    const int colour = Door.AnsiColorMap[e.map_index] & 0x07;
-    attr = (attr & e.keep) | e.set | ((colour | colour << 4) & e.colour_mask);
-  }
+  for (int i = 0; i < d.ParamCount; ++i) attr = ApplySgr(attr, d.Params[std::size_t(i)], table);
   Door.CurrentAttr = int16_t(attr & 0xFF);
 }
 
@@ -439,8 +468,7 @@ std::size_t ParseBytes(const uint8_t* bytes, std::size_t count) {
         // A run of text, then the control byte that ends it. ESC "[" is
         // taken as one step, the common opening of a sequence.
         if (!d.InsertMode) {
-          std::size_t end = i;
-          while (end < count && !kGroundActs[bytes[end]]) ++end;
+          const std::size_t end = TextRunEnd(bytes, i, count);
           if (end > i) {
             ScreenDraw(bytes + i, end - i);
             i = end;
@@ -448,22 +476,44 @@ std::size_t ParseBytes(const uint8_t* bytes, std::size_t count) {
           }
         }
         const uint8_t byte = bytes[i];
+        if (byte == kEscape) {
+          ++i;
+          d.SeqKind = kKindEscape;
+          if (i < count && bytes[i] == '[') {
+            ++i;
+            StartCollecting();
+            d.Phase = Phase::kCsi;
+          } else {
+            d.SeqState = 1;
+            d.Phase = Phase::kEscape;
+          }
+          continue;
+        }
         if (byte == kBell && reaches_out()) return i;
         ++i;
         OrdinaryByte(byte);
         if (byte == kBell) return i;
-        if (byte == kEscape && i < count && bytes[i] == '[') {
-          ++i;
-          EscapeByte('[');
-        }
         continue;
       }
       case Phase::kCsi: {
         // Parameter digits and ";" as StoreParam and the digit rule of
-        // CsiFinal take them, kept in registers for the whole stretch.
+        // CsiFinal take them, kept in registers for the whole stretch, and
+        // each complete parameter applied to an attribute as an SGR would
+        // apply it, so a final "m" only stores the result.
         std::size_t at = i;
         int value = d.ParamValue, stored = d.ParamCount;
         bool pending = d.ParamPending;
+        const SgrTable& table = CurrentSgrTable();
+        int attr = Door.CurrentAttr;
+        for (int k = 0; k < stored; ++k) attr = ApplySgr(attr, d.Params[std::size_t(k)], table);
+        auto store = [&] {
+          if (stored < int(d.Params.size())) {
+            d.Params[std::size_t(stored++)] = int16_t(value);
+            attr = ApplySgr(attr, value, table);
+          }
+          value = 0;
+          pending = false;
+        };
         for (; at < count; ++at) {
           const uint8_t b = bytes[at];
           const unsigned digit = unsigned(b) - '0';
@@ -472,31 +522,29 @@ std::size_t ParseBytes(const uint8_t* bytes, std::size_t count) {
             value = value * 10 + int(digit);
             pending = true;
           } else if (b == ';') {
-            if (pending) {
-              if (stored < int(d.Params.size())) d.Params[std::size_t(stored++)] = int16_t(value);
-              value = 0;
-              pending = false;
-            }
+            if (pending) store();
           } else {
             break;
           }
         }
-        if (at > i) {
-          d.ParamValue = int16_t(value);
+        if (at > i) d.InsertMode = false;
+        if (at < count && bytes[at] == 'm') {  // the commonest final, as CsiFinal takes it
+          if (pending) store();
+          Door.CurrentAttr = stored == 0 ? int16_t(7) : int16_t(attr & 0xFF);
+          d.ParamValue = 0;
+          d.ParamPending = false;
           d.ParamCount = int16_t(stored);
-          d.ParamPending = pending;
           d.InsertMode = false;
-          i = at;
-          if (i == count) return i;
-        }
-        const uint8_t byte = bytes[i];
-        if (byte == 'm') {  // the commonest final, as CsiFinal takes it
-          ++i;
-          d.InsertMode = false;
-          SelectGraphicRendition();
           EndSequence();
+          i = at + 1;
           continue;
         }
+        d.ParamValue = int16_t(value);
+        d.ParamCount = int16_t(stored);
+        d.ParamPending = pending;
+        i = at;
+        if (i == count) return i;
+        const uint8_t byte = bytes[i];
         const bool out = byte == 'n' || byte == kBell;
         if (out && reaches_out()) return i;
         ++i;
