@@ -2,6 +2,7 @@
 #include "platform/video.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vantra {
 
@@ -44,14 +45,16 @@ void CopyRows(int from, int to, int count, int left, int right) {
   }
 }
 
+// Four blank cells to a word store: a clear of the window is on the path of
+// every form feed.
 void BlankRows(int top, int bottom, int left, int right, uint8_t attr) {
   VideoRam& v = Video();
+  const uint8_t blank[8] = {' ', attr, ' ', attr, ' ', attr, ' ', attr};
   for (int row = top; row <= bottom; ++row) {
     uint8_t* cell = &v.bytes[std::size_t(CellOffset(row + 1, left + 1))];
-    for (int c = left; c <= right; ++c, cell += 2) {
-      cell[0] = ' ';
-      cell[1] = attr;
-    }
+    int cells = right - left + 1;
+    for (; cells >= 4; cells -= 4, cell += 8) std::memcpy(cell, blank, 8);
+    for (; cells > 0; --cells, cell += 2) std::memcpy(cell, blank, 2);
   }
 }
 }  // namespace

@@ -437,8 +437,21 @@ std::size_t PatternBytes(const uint8_t* bytes, std::size_t count) {
   if (taken == count) return taken;
   d.PatternCount = bytes[taken++];
   d.PatternBytesLeft = 0;
-  const auto* text = reinterpret_cast<const uint8_t*>(d.PatternText.data());
-  for (int i = 0; i < d.PatternCount; ++i) ScreenDraw(text, d.PatternText.size());
+  // Drawn as runs of whole copies of the pattern, one after the other as
+  // the copies would be drawn singly.
+  const std::string& pattern = d.PatternText;
+  if (!pattern.empty()) {
+    std::array<uint8_t, 1024> copies;
+    const std::size_t per_run =  // a pattern is at most 256 bytes
+        std::min(copies.size() / pattern.size(), std::size_t(d.PatternCount));
+    for (std::size_t k = 0; k < per_run; ++k)
+      std::memcpy(copies.data() + k * pattern.size(), pattern.data(), pattern.size());
+    for (std::size_t left = std::size_t(d.PatternCount); left > 0;) {
+      const std::size_t n = std::min(left, per_run);
+      ScreenDraw(copies.data(), n * pattern.size());
+      left -= n;
+    }
+  }
   d.PatternCount = 0;
   d.PatternText.clear();
   d.Phase = Phase::kGround;

@@ -7,6 +7,8 @@
 #include "terminal/interpreter/screen.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "platform/video.h"
 #include "session/door_state.h"
@@ -17,25 +19,74 @@ namespace {
 
 uint8_t Attr() { return uint8_t(Door.CurrentAttr); }
 
+// Video memory, looked up once: the page does not move.
+VideoRam& Vram() {
+  static VideoRam& video = Video();
+  return video;
+}
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// `count` cells from `cell` on get chars[0..count) and `attr`; four cells
+// at a time where the byte order lets a word hold them.
+[[gnu::always_inline]] inline void PutChars(uint8_t* cell, const uint8_t* chars, std::size_t count, uint8_t attr) {
+  std::size_t i = 0;
+  if constexpr (kLittleEndian) {
+    const uint64_t attrs = uint64_t(attr) * 0x0100010001000100u;
+    for (; i + 4 <= count; i += 4) {
+      uint32_t four;
+      std::memcpy(&four, chars + i, 4);
+      uint64_t x = four;
+      x = (x | x << 16) & 0x0000FFFF0000FFFFu;
+      x = (x | x << 8) & 0x00FF00FF00FF00FFu;
+      x |= attrs;
+      std::memcpy(cell + 2 * i, &x, 8);
+    }
+  }
+  for (; i < count; ++i) {
+    cell[2 * i] = chars[i];
+    cell[2 * i + 1] = attr;
+  }
+}
+
+// `count` cells from `cell` on get `ch` in `attr`.
+[[gnu::always_inline]] inline void PutSame(uint8_t* cell, uint8_t ch, std::size_t count, uint8_t attr) {
+  const uint8_t pair[2] = {ch, attr};
+  uint16_t one;
+  std::memcpy(&one, pair, 2);
+  const uint64_t four = uint64_t(one) * 0x0001000100010001u;
+  for (; count >= 4; count -= 4, cell += 8) std::memcpy(cell, &four, 8);
+  for (; count > 0; --count, cell += 2) std::memcpy(cell, &one, 2);
+}
+
+// The whole-width window up one row: the rows below its top move up as one
+// block and its last row is blanked in the attribute. Other windows go
+// through the BIOS service, a row at a time.
 void ScrollWindowUp() {
+  const int top = Door.WindowTop, bottom = Door.WindowBottom;
+  if (Door.WindowLeft == 1 && Door.WindowRight == VideoRam::kColumns && top >= 1 && top < bottom &&
+      bottom <= VideoRam::kRows) {
+    VideoRam& v = Vram();
+    uint8_t* first = v.bytes + CellOffset(top, 1);
+    std::memmove(first, first + VideoRam::kRowBytes, std::size_t(bottom - top) * VideoRam::kRowBytes);
+    PutSame(v.bytes + CellOffset(bottom, 1), ' ', VideoRam::kColumns, Attr());
+    ++v.generation;
+    return;
+  }
   ScreenScrollUp(Door.WindowTop, Door.WindowLeft, Door.WindowBottom, Door.WindowRight, 1);
 }
 
 // `count` cells of one row from column `col` on, the i-th getting src(i) and
 // `attr`, clipped to the screen. The one place the interpreter writes cells
 // of a run.
-template <typename Source>
-void WriteRow(int row, int col, std::size_t count, uint8_t attr, Source src) {
+template <typename Put>
+void WriteRow(int row, int col, std::size_t count, Put put) {
   if (row < 1 || row > VideoRam::kRows || count == 0) return;
   const int first = std::max(col, 1);
   const int last = int(std::min<int64_t>(int64_t(col) + int64_t(count) - 1, VideoRam::kColumns));
   if (first > last) return;
-  VideoRam& v = Video();
-  uint8_t* cell = v.bytes + CellOffset(row, first);
-  for (int c = first; c <= last; ++c, cell += 2) {
-    cell[0] = src(std::size_t(c - col));
-    cell[1] = attr;
-  }
+  VideoRam& v = Vram();
+  put(v.bytes + CellOffset(row, first), std::size_t(first - col), std::size_t(last - first + 1));
   ++v.generation;
 }
 
@@ -44,17 +95,18 @@ void WriteRow(int row, int col, std::size_t count, uint8_t attr, Source src) {
 // advance the cursor; that one wraps it to the next row, and a row past the
 // window's bottom scrolls the window. A cursor already below the window
 // scrolls after every character, one at a time, as it would drawn singly.
-template <typename Source>
-void Draw(std::size_t count, Source src) {
+// `put(cell, from, n)` writes the run's characters from..from+n-1 to the
+// n cells from `cell` on.
+template <typename Put>
+void Draw(std::size_t count, Put put) {
   if (count == 0) return;
-  const uint8_t attr = Attr();
   const int left = Door.WindowLeft, right = Door.WindowRight, bottom = Door.WindowBottom;
   int row = Door.CursorRow, col = Door.CursorCol;
   for (std::size_t done = 0; done < count;) {
     std::size_t k = col <= right ? std::size_t(right - col + 1) : 1;
     if (row > bottom) k = 1;
     k = std::min(k, count - done);
-    WriteRow(row, col, k, attr, [&](std::size_t i) { return src(done + i); });
+    WriteRow(row, col, k, [&](uint8_t* cell, std::size_t from, std::size_t n) { put(cell, done + from, n); });
     done += k;
     col += int(k);
     if (col > right) {
@@ -79,13 +131,8 @@ void ScreenDraw(const uint8_t* chars, std::size_t count) {
   const int row = Door.CursorRow, col = Door.CursorCol;
   if (row >= 1 && row <= Door.WindowBottom && row <= VideoRam::kRows && col >= 1 &&
       int64_t(col) + int64_t(count) <= std::min<int64_t>(Door.WindowRight, VideoRam::kColumns)) {
-    VideoRam& v = Video();
-    uint8_t* cell = v.bytes + CellOffset(row, col);
-    const uint8_t attr = Attr();
-    for (std::size_t i = 0; i < count; ++i) {
-      cell[2 * i] = chars[i];
-      cell[2 * i + 1] = attr;
-    }
+    VideoRam& v = Vram();
+    PutChars(v.bytes + CellOffset(row, col), chars, count, Attr());
     const int16_t next = int16_t(col + int(count));
     Door.CursorCol = next;
     v.cursor_row = int16_t(row);
@@ -93,11 +140,15 @@ void ScreenDraw(const uint8_t* chars, std::size_t count) {
     ++v.generation;
     return;
   }
-  Draw(count, [chars](std::size_t i) { return chars[i]; });
+  const uint8_t attr = Attr();
+  Draw(count, [chars, attr](uint8_t* cell, std::size_t from, std::size_t n) {
+    PutChars(cell, chars + from, n, attr);
+  });
 }
 
 void ScreenRepeat(uint8_t ch, std::size_t count) {
-  Draw(count, [ch](std::size_t) { return ch; });
+  const uint8_t attr = Attr();
+  Draw(count, [ch, attr](uint8_t* cell, std::size_t, std::size_t n) { PutSame(cell, ch, n, attr); });
 }
 
 void ScreenOpenCell() {
@@ -119,8 +170,10 @@ void ScreenFill(int r0, int c0, int r1, int c1, uint8_t ch) {
   r1 = std::min(r1, int(VideoRam::kRows));
   c1 = std::min(c1, int(VideoRam::kColumns));
   if (c0 > c1) return;
+  const uint8_t attr = Attr();
   for (int r = r0; r <= r1; ++r)
-    WriteRow(r, c0, std::size_t(c1 - c0 + 1), Attr(), [ch](std::size_t) { return ch; });
+    WriteRow(r, c0, std::size_t(c1 - c0 + 1),
+             [ch, attr](uint8_t* cell, std::size_t, std::size_t n) { PutSame(cell, ch, n, attr); });
 }
 
 void ScreenClearToWindowRight() {
@@ -169,7 +222,7 @@ void ScreenSetWindow(int left, int top, int right, int bottom) {
 }
 
 void ScreenPlaceCursor() {
-  VideoRam& v = Video();
+  VideoRam& v = Vram();
   v.cursor_row = Door.CursorRow;
   v.cursor_col = Door.CursorCol;
   ++v.generation;
