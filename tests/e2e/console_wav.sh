@@ -10,20 +10,25 @@ wav="$work/tones.wav"
 tm new-session -d -s door -x 80 -y 25 \
   "cd '$src' && VANTRA_WAV='$wav' '$build/vxdemo' examples/door.cfg LOCAL; echo \$? >'$work/rc'; exec sleep 60"
 wait_for 'Play ANSI Music' || fail "no menu"
-sleep 0.3
 for _ in 1 2 3 4 5 6 7; do tm send-keys -t door Down; done
 tm send-keys -t door Enter
 wait_for 'Ode to Joy' || fail "no music demo"
 tm send-keys -t door Down Down Down Enter
 
-# The file grows while the tune plays; wait until it stops growing.
+# The file grows while the tune plays; the prompt comes when the tune has
+# had its time (a pause of the door under load is no end of the tune), and
+# then the file must have stopped growing.
+wait_for 'Press \[ENTER\] to continue.' 120 || fail "the tune never ended"
 last=-1
-for _ in $(seq 120); do
+stopped() {
+  local size
   size=$(stat -c %s "$wav" 2>/dev/null || echo 0)
-  [[ $size -gt 44 && $size == "$last" ]] && break
+  [[ $size -gt 44 && $size == "$last" ]] && return 0
   last=$size
   sleep 0.5
-done
+  return 1
+}
+eventually "$patience" stopped || fail "the WAV file is still growing after the tune"
 [[ -s "$wav" ]] || fail "no WAV file was written"
 size=$(stat -c %s "$wav")
 [[ $(head -c 4 "$wav") == RIFF && $(dd if="$wav" bs=1 skip=8 count=8 2>/dev/null) == "WAVEfmt " ]] ||

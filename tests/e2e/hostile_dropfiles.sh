@@ -20,7 +20,7 @@ remote_examples
 mv "$work/examples/DOOR.SYS" "$work/DOOR.SYS.kept"
 mkfifo "$work/examples/DOOR.SYS"
 rc=0
-(cd "$work" && timeout -k 2 5 "$build/vxdemo" examples/door.cfg </dev/null >"$work/fifo.out" 2>&1) || rc=$?
+(cd "$work" && timeout -k 2 "$patience" "$build/vxdemo" examples/door.cfg </dev/null >"$work/fifo.out" 2>&1) || rc=$?
 [[ $rc != 124 && $rc != 137 ]] || fail "a FIFO as DOOR.SYS held the door (a hang-up signal did not end it)"
 [[ $rc == 1 ]] || fail "a FIFO as DOOR.SYS ended the door with $rc, not 1"
 grep -q 'DOOR.SYS: not a regular file (a FIFO)' "$work/fifo.out" ||
@@ -37,7 +37,7 @@ port=$(free_port)
   echo $! >"$work/door.pid"
   wait $! && echo 0 >"$work/rc" || echo $? >"$work/rc"
 ) &
-for _ in $(seq 100); do [[ -s "$work/door.pid" ]] && break; sleep 0.1; done
+eventually "$patience" files_ready "$work/door.pid" || fail "the door did not start"
 tm new-session -d -s caller -x 80 -y 25 \
   "socat -,raw,echo=0 TCP:127.0.0.1:$port,retry=50,interval=0.1; exec sleep 60"
 wait_in caller 'General Info' || fail "the caller never saw the menu"

@@ -5,13 +5,11 @@
 # started says so and the door carries on, F7 ends the program.
 # Usage: bash sysop_keys.sh BUILD_DIR SOURCE_DIR
 source "$(dirname "$0")/lib/common.sh"
-alternate() { tm display -p -t door '#{alternate_on}'; }
 
 start_door() {  # $1: the SHELL the door is started with
   tm new-session -d -s door -x 80 -y 25 \
     "cd '$src' && SHELL='$1' '$build/vxdemo' examples/door.cfg LOCAL; echo \$? >'$work/rc'; exec sleep 60"
   wait_for 'F10-Chat' || fail "the status line never appeared"
-  sleep 0.3
 }
 
 start_door /bin/sh
@@ -22,13 +20,13 @@ wait_for 'TL:\[999\]' || fail "Ctrl+Up did not raise the time left"
 
 tm send-keys -t door F8
 wait_for 'Type exit' || fail "F8 opened no shell"
-[[ $(alternate) == 0 ]] || fail "the shell runs on the door's alternate screen"
+wait_flag door '#{alternate_on}' 0 || fail "the shell runs on the door's alternate screen"
 tm send-keys -t door 'echo SHELL-OK-$((6*7))' Enter
 wait_for 'SHELL-OK-42' || fail "the shell does not take commands"
 tm send-keys -t door 'exit' Enter
 wait_for 'F10-Chat' || fail "leaving the shell did not bring the door back"
-[[ $(alternate) == 1 ]] || fail "the door came back off the alternate screen"
-tm capture-pane -p -t door | grep -q 'Dialog Box Demo' || fail "the menu was not redrawn"
+wait_flag door '#{alternate_on}' 1 || fail "the door came back off the alternate screen"
+wait_for 'Dialog Box Demo' || fail "the menu was not redrawn"
 tm capture-pane -p -t door | grep -q 'SHELL-OK' && fail "the shell's output stayed on the door's screen"
 
 tm send-keys -t door F7

@@ -21,24 +21,21 @@ fi
 remote_examples
 grep -q '^COM1:' "$work/examples/DOOR.SYS" || fail "could not make the drop file remote"
 touch -d '2000-01-01 00:00' "$work/examples/DOOR.SYS"
-port=$(free_port)
 
-listening() { grep -qi ":$(printf '%04X' "$port") 00000000:0000 0A" /proc/net/tcp; }
-
-# Starts the door on a fresh copy of the drop file, then the caller.
+# Starts the door on a fresh copy of the drop file and a port of its own,
+# then the caller.
 start_session() {
-  rm -f "$work/rc"
   tm kill-session -t door 2>/dev/null || true
   tm kill-session -t caller 2>/dev/null || true
+  rm -f "$work/rc"
+  port=$(free_port)
   touch -d '2000-01-01 00:00' "$work/examples/DOOR.SYS"
   tm new-session -d -s door -x 80 -y 25 \
     "cd '$work' && VANTRA_COM1=listen:$port '$build/vxdemo' examples/door.cfg; echo \$? >'$work/rc'; exec sleep 60"
-  for _ in $(seq 100); do
-    listening && break
-    [[ -s "$work/rc" ]] && fail "the door ended before a caller came"
-    sleep 0.1
-  done
-  listening || fail "the door does not listen on 127.0.0.1:$port"
+  up() { listening "$port" || [[ -s "$work/rc" ]]; }
+  eventually "$patience" up || true
+  [[ -s "$work/rc" ]] && fail "the door ended before a caller came"
+  listening "$port" || fail "the door does not listen on 127.0.0.1:$port"
   if [[ "$client" == socat* ]]; then
     tm new-session -d -s caller -x 80 -y 25 "$client$port; echo '[client ended]'; exec sleep 60"
   else
@@ -51,21 +48,23 @@ written_back() {
 }
 
 # The caller sees the title and the menu, then closes the connection: the
-# door notices the lost carrier and ends at once.
+# door notices the lost carrier and ends at once. Alone it takes a few
+# milliseconds; the bound of 5 s holds on a loaded machine and still fails a
+# door that only sees the lost carrier at its next minute tick or idle limit.
 start_session
 wait_in caller 'VANTRA(TM) Demo v1.0' || fail "the caller never saw the title"
 wait_in caller 'General Info' || fail "the caller never saw the menu"
 wait_in door 'General Info' || fail "the sysop does not see the caller's screen"
-started=$(date +%s%N)
 if [[ "$client" == socat* ]]; then
+  started=$(date +%s%N)
   tm kill-session -t caller  # socat in raw mode passes ^C on; its end hangs up
 else
   tm send-keys -t caller C-]
-  sleep 0.2
+  wait_in caller 'telnet>' || fail "telnet's escape gave no prompt"
+  started=$(date +%s%N)
   tm send-keys -t caller 'quit' Enter
 fi
-for _ in $(seq 50); do [[ -s "$work/rc" ]] && break; sleep 0.05; done
-[[ -s "$work/rc" ]] || fail "the door did not end within 2.5 s of the hang-up"
+eventually 5 files_ready "$work/rc" || fail "the door did not end within 5 s of the hang-up"
 ended=$(( ($(date +%s%N) - started) / 1000000 ))
 written_back
 
@@ -73,12 +72,9 @@ written_back
 # through telnet, the door ends by itself and closes the connection it took.
 start_session
 wait_in caller 'Exit VX Demo' || fail "the caller never saw the menu (second session)"
-sleep 0.3
 tm send-keys -t caller 1
-sleep 0.2
 tm send-keys -t caller Enter
-for _ in $(seq 100); do [[ -s "$work/rc" ]] && break; sleep 0.05; done
-[[ -s "$work/rc" ]] || fail "choosing Exit did not end the door"
+eventually "$patience" files_ready "$work/rc" || fail "choosing Exit did not end the door"
 [[ $(cat "$work/rc") == 0 ]] || fail "exit status $(cat "$work/rc") after Exit"
 wait_in caller '\[client ended\]' || fail "the door did not close the caller's connection"
 written_back

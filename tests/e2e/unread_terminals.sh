@@ -17,8 +17,11 @@ def free_port():
     s = socket.socket(); s.bind(("127.0.0.1", 0)); port = s.getsockname()[1]; s.close()
     return port
 
+# Waits are by the clock and generous (a loaded machine holds a process for
+# seconds); each still fails a door that never answers or never ends.
 def connect(port, rcvbuf=None):
-    for _ in range(200):
+    end = time.time() + 30
+    while time.time() < end:
         c = socket.socket()
         if rcvbuf: c.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, rcvbuf)
         try:
@@ -64,15 +67,15 @@ def take(pred, secs):
             got += d
         except socket.timeout: pass
     return got
-if b"Exit VX Demo" not in take(lambda g: b"Exit VX Demo" in g, 10):
+if b"Exit VX Demo" not in take(lambda g: b"Exit VX Demo" in g, 30):
     sys.exit("FAIL: the caller never saw the menu")
 for i in range(400):
     c.sendall(b"2" if (i // 9) % 2 == 0 else b"8")
-    if len(take(lambda g: len(g) >= 40, 3)) < 40:
+    if len(take(lambda g: len(g) >= 40, 10)) < 40:
         sys.exit("FAIL: the door stopped answering the caller after %d keys" % i)
 t = time.time()
 os.kill(pid, signal.SIGHUP)
-rc = wait_exit(pid, 5)
+rc = wait_exit(pid, 15)
 if rc != 2: sys.exit("FAIL: after SIGHUP the door gave %s (2 wanted)" % rc)
 print("console nobody reads: 400 bar moves, SIGHUP ended it in %.2f s" % (time.time() - t))
 c.close()

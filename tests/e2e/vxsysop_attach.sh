@@ -25,11 +25,23 @@ sock="$console/node1.sock"
 export VANTRA_CONSOLE_DIR="$console"
 door_running() { [[ ! -s "$work/rc" ]] && kill -0 "$(cat "$work/door.pid")" 2>/dev/null; }
 time_left() { screen sysop | sed -n 's/.*TL:\[\([0-9]*\)\].*/\1/p' | head -1; }
-attach() {  # a fresh vxsysop pane attached to node 1
-  tm kill-session -t sysop 2>/dev/null || true
-  tm new-session -d -s sysop -x 80 -y 25 \
-    "'$build/vxsysop' 1; echo \"[vxsysop rc=\$?]\"; exec sleep 60"
-  wait_in sysop 'F10-Chat' || fail "the attached vxsysop shows no status line"
+# A fresh vxsysop pane attached to node 1. Right after a vxsysop detached
+# or was killed the door may not have seen that one go yet and refuses the
+# new one as a second sysop; it is asked again until it has (a door that
+# never lets the old one go still fails here).
+attached_or_refused() { shows sysop 'F10-Chat' || shows sysop 'another sysop is attached'; }
+attach() {
+  local end=$(( $(date +%s) + patience ))
+  while :; do
+    tm kill-session -t sysop 2>/dev/null || true
+    tm new-session -d -s sysop -x 80 -y 25 \
+      "'$build/vxsysop' 1; echo \"[vxsysop rc=\$?]\"; exec sleep 60"
+    eventually "$patience" attached_or_refused || break
+    shows sysop 'another sysop is attached' || break
+    (( $(date +%s) < end )) || break
+    sleep 0.2
+  done
+  wait_in sysop 'F10-Chat' 1 || fail "the attached vxsysop shows no status line"
 }
 
 remote_examples
@@ -44,8 +56,8 @@ port=$(free_port)
   echo $! >"$work/door.pid"
   wait $! && echo 0 >"$work/rc" || echo $? >"$work/rc"
 ) &
-for _ in $(seq 100); do [[ -S "$sock" ]] && break; sleep 0.1; done
-[[ -S "$sock" ]] || fail "the door offers no console socket at $sock"
+offered() { [[ -S "$sock" ]]; }
+eventually "$patience" offered || fail "the door offers no console socket at $sock"
 [[ $(stat -c %a "$sock") == 600 && $(stat -c %a "$console") == 700 ]] ||
   fail "socket $(stat -c %a "$sock") / folder $(stat -c %a "$console"), not 600 / 700"
 tm new-session -d -s caller -x 80 -y 25 \
@@ -59,11 +71,11 @@ grep -q "^ *1  $caller_name .* [0-9]* min" "$work/list" || { cat "$work/list"; f
 # never gets.
 attach
 for item in '1. General Info' '2. Dialog Box Demo' '9. ANSI/AVATAR Detect' '10. Exit VX Demo'; do
-  screen caller | grep -qF "$item" || fail "the caller lacks '$item'"
-  screen sysop | grep -qF "$item" || fail "the sysop lacks '$item' the caller has"
+  wait_in caller "$item" || fail "the caller lacks '$item'"
+  wait_in sysop "$item" || fail "the sysop lacks '$item' the caller has"
 done
-screen sysop | grep -q "^$caller_name *TL:\[" || fail "the status line does not name the caller"
-[[ $(tm display -p -t sysop '#{alternate_on}') == 1 ]] || fail "vxsysop did not take the alternate screen"
+wait_in sysop "^$caller_name *TL:\[" || fail "the status line does not name the caller"
+wait_flag sysop '#{alternate_on}' 1 || fail "vxsysop did not take the alternate screen"
 
 before=$(time_left)
 tm send-keys -t sysop C-Down
@@ -82,7 +94,7 @@ wait_in sysop 'General Info' || fail "leaving the chat did not give the sysop th
 
 tm send-keys -t sysop F8
 wait_in sysop 'Type exit' || fail "F8 ran no shell in vxsysop's pane"
-[[ $(tm display -p -t sysop '#{alternate_on}') == 0 ]] || fail "the shell runs on the alternate screen"
+wait_flag sysop '#{alternate_on}' 0 || fail "the shell runs on the alternate screen"
 tm send-keys -t sysop 'echo SHELL-$((6*7))' Enter
 wait_in sysop 'SHELL-42' || fail "the sysop's shell takes no commands"
 tm send-keys -t sysop 'exit' Enter
@@ -114,7 +126,7 @@ if [[ $(id -u) == 0 ]] && command -v setpriv >/dev/null && id nobody >/dev/null 
   chmod 711 "$work" "$console"
   chmod 666 "$sock"
   # Only reads: the door answers before any hello.
-  timeout 5 setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
+  timeout "$patience" setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
     socat -u "UNIX-CONNECT:$sock" - >"$work/stranger" 2>&1 || true
   chmod 700 "$work" "$console"
   chmod 600 "$sock"
@@ -128,12 +140,11 @@ fi
 
 # The caller leaves through the menu's Exit: the node ends under the sysop.
 tm send-keys -t caller 1
-sleep 0.2
 tm send-keys -t caller Enter
 wait_in sysop 'node 1: the door ended' || fail "vxsysop did not say that the node ended"
 wait_in sysop '\[vxsysop rc=0\]' || fail "vxsysop did not end with the node"
 [[ $(tm display -p -t sysop '#{alternate_on}') == 0 ]] || fail "vxsysop left the terminal on the alternate screen"
-for _ in $(seq 50); do [[ -s "$work/rc" ]] && break; sleep 0.1; done
+eventually "$patience" files_ready "$work/rc" || true
 [[ $(cat "$work/rc" 2>/dev/null) == 0 ]] || fail "the door did not end with status 0"
 [[ -e "$sock" ]] && fail "the socket was left behind"
 "$build/vxsysop" | grep -q 'No node is running' || fail "the listing still shows a node"
@@ -142,13 +153,12 @@ for _ in $(seq 50); do [[ -s "$work/rc" ]] && break; sleep 0.1; done
 for sig in TERM SEGV; do
   (cd "$work" && exec setsid "$build/vxdemo" examples/door.cfg LOCAL </dev/null >/dev/null 2>&1) &
   pid=$!
-  for _ in $(seq 100); do [[ -S "$sock" ]] && break; sleep 0.1; done
-  [[ -S "$sock" ]] || fail "the LOCAL door offers no console socket"
+  eventually "$patience" offered || fail "the LOCAL door offers no console socket"
   "$build/vxsysop" | grep -q '^ *1  ' || fail "the LOCAL door is not listed"
   sleep 0.3
   kill -$sig $pid
-  for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  kill -0 $pid 2>/dev/null && fail "SIG$sig did not end the door"
+  gone() { ! kill -0 "$pid" 2>/dev/null; }
+  eventually "$patience" gone || fail "SIG$sig did not end the door"
   { wait $pid; } 2>/dev/null || true
   [[ -e "$sock" ]] && fail "the socket was left behind after SIG$sig"
 done

@@ -62,9 +62,9 @@ def next_frame(seconds):
                 sys.exit("vxsysop closed the connection")
             buffer += got
 
-server.settimeout(10)
+server.settimeout(30)
 door, _ = server.accept()
-kind, payload = next_frame(5)
+kind, payload = next_frame(30)
 if (kind, payload) != ("H", b"\x01A"):
     sys.exit("expected an attach hello, got %r %r" % (kind, payload))
 door.sendall(frame("S", b"D\x07" * 2000 + bytes([1, 1, 0])))
@@ -72,7 +72,7 @@ door.sendall(frame("S", b"D\x07" * 2000 + bytes([1, 1, 0])))
 # Not asked for: answered at once, nothing run.
 time.sleep(0.3)
 door.sendall(frame("X"))
-kind, _ = next_frame(5)
+kind, _ = next_frame(30)
 if kind != "E":
     sys.exit("an unasked shell frame got %r, not shell ended" % kind)
 time.sleep(0.5)
@@ -81,18 +81,18 @@ if os.path.exists(marker):
 
 # Asked for with F8: the key reaches the door, the shell runs.
 os.write(master, b"\x1b[19~")
-kind, payload = next_frame(5)
+kind, payload = next_frame(30)
 if kind != "K" or payload != b"\x00\x42":
     sys.exit("F8 arrived as %r %r" % (kind, payload))
 door.sendall(frame("X"))
-kind, _ = next_frame(10)
+kind, _ = next_frame(30)
 if kind != "E" or not os.path.exists(marker):
     sys.exit("the shell asked for with F8 did not run (%r)" % kind)
 
 # Once per F8: a second shell frame runs nothing.
 os.remove(marker)
 door.sendall(frame("X"))
-kind, _ = next_frame(5)
+kind, _ = next_frame(30)
 time.sleep(0.5)
 if kind != "E" or os.path.exists(marker):
     sys.exit("a second shell frame after one F8 ran the shell")
