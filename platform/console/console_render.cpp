@@ -21,10 +21,14 @@ ConsoleRenderer::ConsoleRenderer() {
 
 bool LocaleIsUtf8() {
   // The environment's locale, looked up without setting the process's own.
+  // Asked through uselocale, not nl_langinfo_l: the static C library's
+  // nl_langinfo_l answers the C locale's codeset for any locale.
   locale_t loc = newlocale(LC_CTYPE_MASK, "", locale_t(0));
   if (loc != locale_t(0)) {
-    const char* set = nl_langinfo_l(CODESET, loc);
+    locale_t was = uselocale(loc);
+    const char* set = nl_langinfo(CODESET);
     const bool utf8 = set && (strcasecmp(set, "UTF-8") == 0 || strcasecmp(set, "UTF8") == 0);
+    uselocale(was);
     freelocale(loc);
     return utf8;
   }

@@ -13,7 +13,6 @@
 namespace vantra {
 
 namespace {
-constexpr int16_t kAmplitude = 8000;
 bool IsBell(int freq_hz, double ms) {
   return freq_hz == 3150 && ms < 200;
 }
@@ -22,18 +21,6 @@ bool IsBell(int freq_hz, double ms) {
 void SleepMilliseconds(double milliseconds) {
   if (!(milliseconds > 0)) return;
   SleepUntilNs(MonotonicNs() + int64_t(milliseconds * 1e6));
-}
-
-void Speaker::SquareWave(int freq_hz, size_t count, std::vector<int16_t>& out) {
-  out.assign(count, 0);
-  if (freq_hz <= 0 || freq_hz >= kSampleRate / 2) return;
-  double step = double(freq_hz) / kSampleRate;
-  double phase = 0;
-  for (size_t i = 0; i < count; ++i) {
-    out[i] = phase < 0.5 ? kAmplitude : int16_t(-kAmplitude);
-    phase += step;
-    if (phase >= 1) phase -= 1;
-  }
 }
 
 void Speaker::Choose() {
@@ -48,7 +35,7 @@ void Speaker::Choose() {
   }
   const char* audio = std::getenv("VANTRA_AUDIO");
   bool device_off = audio && std::strcmp(audio, "off") == 0;
-  if (!device_off && alsa_.Open(kSampleRate)) {
+  if (!device_off && device_.Open(kSampleRate)) {
     output_ = Output::kDevice;
     return;
   }
@@ -78,22 +65,22 @@ void Speaker::Tone(int freq_hz, double milliseconds, bool listening) {
   samples_ = target;
   switch (output_) {
     case Output::kWav:
-      SquareWave(freq_hz, count, buffer_);
+      SquareWave(freq_hz, count, buffer_, kSampleRate);
       if (!wav_.Append(buffer_.data(), buffer_.size()) && problem_.empty()) {
         problem_ = "VANTRA_WAV: cannot write the recording";
       }
       SleepMilliseconds(milliseconds);
       break;
     case Output::kDevice:
-      SquareWave(freq_hz, count, buffer_);
-      alsa_.Write(buffer_.data(), buffer_.size());
+      // The helper makes the wave; a helper gone means silence from now on.
+      if (!device_.Play(freq_hz, uint32_t(count))) output_ = Output::kSilent;
       break;
     default: break;
   }
 }
 
 void Speaker::Close() {
-  alsa_.Close();
+  device_.Close();
   wav_.Close();
   if (output_ != Output::kUnchosen) output_ = Output::kSilent;
 }

@@ -4,8 +4,8 @@
 // - VANTRA_WAV=path: every tone and rest is recorded into that WAV file
 //   (16-bit mono PCM, 44100 Hz, square waves), which stays readable after
 //   each tone; tones still take their time.
-// - else the sound device (ALSA's default), unless VANTRA_AUDIO=off or
-//   there is none;
+// - else the sound device (ALSA's default, played by the sound helper,
+//   sound_helper.h), unless VANTRA_AUDIO=off or there is none;
 // - else silence, and the bell (3150 Hz, about 71 ms, the interpreter's
 //   BEL) rings the sysop's terminal instead.
 //
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound/audio_alsa.h"
+#include "platform/sound/sound_helper.h"
 #include "platform/sound/audio_wav.h"
 
 namespace vantra {
@@ -45,10 +45,6 @@ class Speaker {
   // What went wrong with the chosen output, "" when nothing did.
   const std::string& Problem() const { return problem_; }
 
-  // The square wave (or silence for 0 and inaudible frequencies) of
-  // `count` samples, starting at the rising edge.
-  static void SquareWave(int freq_hz, size_t count, std::vector<int16_t>& out);
-
  private:
   enum class Output { kUnchosen, kWav, kDevice, kSilent };
   void Choose();
@@ -56,7 +52,7 @@ class Speaker {
   std::function<void()> ring_bell_;
   Output output_ = Output::kUnchosen;
   WavWriter wav_;
-  AlsaOutput alsa_;
+  HelperOutput device_;
   std::string problem_;
   double total_ms_ = 0;  // time of all tones so far
   int64_t samples_ = 0;  // samples written so far

@@ -1,7 +1,7 @@
-// ALSA playback of the speaker's square waves. The sound library is not
-// linked: it is loaded (dlopen of libasound.so.2) the first time a tone
-// needs the device, so a door that plays nothing maps none of it, and the
-// build needs no ALSA headers. The few calls used are declared here with
+// ALSA playback of the speaker's square waves, in the sound helper. The
+// sound library is not linked: it is loaded (dlopen of libasound.so.2)
+// when the device is opened, so the helper starts and answers "no device"
+// on a machine without it, and the build needs no ALSA headers. The few calls used are declared here with
 // the types and constants of ALSA's stable ABI; where the build finds the
 // headers (VANTRA_HAVE_ALSA_H) they are checked against them.
 #include "platform/sound/audio_alsa.h"
@@ -79,13 +79,6 @@ const Alsa* LoadAlsa() {
 }
 
 }  // namespace
-
-bool SoundLibraryLoaded() {
-  void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
-  if (!lib) return false;
-  dlclose(lib);
-  return true;
-}
 
 bool AlsaOutput::Open(int sample_rate) {
   if (pcm_) return true;

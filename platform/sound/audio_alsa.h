@@ -1,33 +1,33 @@
 // Sound through the ALSA default device, when the machine has the library
-// (loaded at the first tone that needs it).
+// (loaded when the device is opened). Only the sound helper (vxsound) opens
+// it; a door reaches the device through the helper (sound_helper.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/sound/sound_helper.h"
+
 namespace vantra {
 
-class AlsaOutput {
+class AlsaOutput : public SoundDevice {
  public:
   AlsaOutput() = default;
   AlsaOutput(const AlsaOutput&) = delete;
   AlsaOutput& operator=(const AlsaOutput&) = delete;
-  ~AlsaOutput() { Close(); }
+  ~AlsaOutput() override { Close(); }
 
   // Opens the default playback device for 16-bit mono; false when there is
   // none (or no sound library on the machine). Prints nothing.
-  bool Open(int sample_rate);
+  bool Open(int sample_rate) override;
   bool IsOpen() const { return pcm_ != nullptr; }
   // Plays the samples; blocks while the device's buffer is full.
-  void Write(const int16_t* samples, size_t count);
+  void Write(const int16_t* samples, size_t count) override;
   // Lets what is buffered play out, then closes.
-  void Close();
+  void Close() override;
 
  private:
   void* pcm_ = nullptr;
 };
-
-// True when the sound library is loaded in this process.
-bool SoundLibraryLoaded();
 
 }  // namespace vantra
