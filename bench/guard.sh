@@ -7,7 +7,8 @@
 # slow or busy machine does not trip it. Then a real vxdemo from outside
 # (bench/outside.py --guard): the title screen and menu in over 3 writes or
 # a bar move in over 1 fail, and so do memory and start-up far past their
-# targets (a shared library mapped again). About a minute.
+# targets (the program linked against a shared library again: memory of
+# one door and of each of 100 waiting doors). About a minute.
 #   bench/guard.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -26,4 +27,4 @@ echo
 python3 "$root/bench/ratios.py" --guard "$json"
 echo
 sync  # a just-linked vxdemo counts as private memory until written back
-python3 "$root/bench/outside.py" "$dir" --runs 5 --doors 10 --keys 50 --guard
+python3 "$root/bench/outside.py" "$dir" --runs 5 --doors 100 --keys 50 --guard

@@ -41,10 +41,12 @@ MENU_END = b"Exit VX Demo"
 # memory 1.75 MB, PSS 130 kB; 2.3 ms to the menu. The guard's limits catch a
 # fall well past them (a shared library mapped again, output no longer
 # gathered), not the machine's load.
-# The PSS limit is for the guard's 10 doors (shared pages split ten ways,
-# 230 to 300 kB each on this machine; the old door, mapping libstdc++ and
-# the sound library, was above 370 even split a hundred ways).
-GUARD = {"menu_writes": 3, "move_writes": 1, "peak_kb": 2600, "pss_kb": 360, "to_menu_ms": 15.0}
+# Memory does not move with the load: the static door peaks at about 1.6
+# MB and costs about 125 kB a door among 100, the same door linked against
+# the shared C library 2.1 MB and 180 kB; the limits sit between. The PSS
+# limit holds for 100 doors (the guard's count): split fewer ways the
+# shared code weighs more on each.
+GUARD = {"menu_writes": 3, "move_writes": 1, "peak_kb": 1900, "pss_kb": 155, "to_menu_ms": 15.0}
 failures = []
 
 
@@ -178,7 +180,7 @@ def measure_memory(build, source, work, doors):
     check("peak_kb", status_kb(pid, "VmHWM"))
     print(f"one door at its menu: peak {status_kb(pid, 'VmHWM')} kB, RSS {status_kb(pid, 'VmRSS')} kB, "
           f"PSS {roll.get('Pss', 0)} kB, private dirty {roll.get('Private_Dirty', 0)} kB, "
-          f"maps {', '.join(objects)}, {load()}")
+          f"maps {', '.join(objects) or 'no shared object'}, {load()}")
     many = [door]
     for _ in range(doors - 1):
         d = Door(build, make_home(build, source, work))

@@ -6,7 +6,8 @@
 # with pkg-config's flags alone; a door on vantra/door.h built with
 # pkg-config is called headless over telnet (whole keys, formatted output,
 # a hang-up that unwinds it and writes the drop file back); vxdemo finds its art where it
-# was installed; the manual pages (vxdemo, vxview, vxsysop) render. Exits non-zero on any failure.
+# was installed; the sound helper is installed where the library looks for it; the manual
+# pages (vxdemo, vxview, vxsysop, vxsound) render. Exits non-zero on any failure.
 #
 #   scripts/install_check.sh [work-dir]   (default: a fresh temporary dir,
 #                                          removed afterwards)
@@ -33,7 +34,7 @@ step() { echo "== $*"; }
 step "build and install into $prefix"
 cmake -S "$root" -B "$work/build" -DVANTRA_TESTS=OFF \
   -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
-cmake --build "$work/build" -j"$jobs" --target vantra vxdemo vxview vxsysop >/dev/null
+cmake --build "$work/build" -j"$jobs" --target vantra vxdemo vxview vxsysop vxsound >/dev/null
 cmake --install "$work/build" >/dev/null
 
 step "installed files"
@@ -42,8 +43,8 @@ for f in lib/libvantra.a include/vantra/vantra/vantra.h include/vantra/vantra/te
          include/vantra/platform/scripted.h include/vantra/platform/system/posix.h \
          lib/cmake/vantra/vantraConfig.cmake lib/cmake/vantra/vantraConfigVersion.cmake \
          lib/cmake/vantra/vantraTargets.cmake lib/pkgconfig/vantra.pc \
-         bin/vxdemo bin/vxview bin/vxsysop share/vantra/GENINFO.ANS share/vantra/GENINFO.AVT \
-         share/man/man1/vxdemo.1 share/man/man1/vxview.1 share/man/man1/vxsysop.1 \
+         bin/vxdemo bin/vxview bin/vxsysop bin/vxsound share/vantra/GENINFO.ANS share/vantra/GENINFO.AVT \
+         share/man/man1/vxdemo.1 share/man/man1/vxview.1 share/man/man1/vxsysop.1 share/man/man1/vxsound.1 \
          share/doc/vantra/reference.md share/doc/vantra/bbs-setup.md \
          share/doc/vantra/examples/door.cfg share/doc/vantra/examples/DOOR.SYS \
          share/doc/vantra/examples/door32.cfg share/doc/vantra/examples/door32.sys; do
@@ -211,8 +212,16 @@ for w in $art_words; do
   grep -q "$w" <<<"$shown" || fail "vxdemo did not show its installed art (no \"$w\")"
 done
 
+step "the sound helper where a door looks for it"
+# A door not installed beside vxsound finds it by the path the library was
+# built with; run by hand, the helper says what it is and does nothing.
+grep -qaF "$prefix/bin/vxsound" "$prefix/lib/libvantra.a" ||
+  fail "libvantra.a does not look for the helper at $prefix/bin/vxsound"
+out=$("$prefix/bin/vxsound" 2>&1 </dev/null) && fail "vxsound run by hand succeeded"
+grep -q "doors start it" <<<"$out" || fail "vxsound run by hand said: $out"
+
 step "manual pages"
-for page in vxdemo vxview vxsysop; do
+for page in vxdemo vxview vxsysop vxsound; do
   out=$(MANWIDTH=80 man -P cat -M "$prefix/share/man" "$page" 2>&1) ||
     fail "man $page failed: $out"
   grep -q "^NAME" <<<"$out" || fail "man $page did not render: $out"
