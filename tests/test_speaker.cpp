@@ -105,6 +105,28 @@ TEST_F(SpeakerEnv, NoHelperUntilATonePlaysOnTheDevice) {
   EXPECT_FALSE(SoundLibraryMapped());
 }
 
+// The helper gets the socket and nothing else of the door's: not a line
+// the BBS handed over without close-on-exec, not the door's files.
+TEST_F(SpeakerEnv, TheHelperInheritsNoDescriptorOfTheDoor) {
+  int handed[2];
+  ASSERT_EQ(pipe(handed), 0);  // as a DOOR32.SYS line comes: inheritable
+  std::string list = dir_ + "fds";
+  setenv("VANTRA_SOUND_HELPER",
+         Script(dir_, "helper", "ls /proc/$$/fd >" + list + "; head -c 4 >/dev/null; printf N\n").c_str(), 1);
+  {
+    Speaker speaker([] {});
+    speaker.Tone(440, 5, /*listening=*/true);
+  }
+  close(handed[0]);
+  close(handed[1]);
+  std::string fds = Slurp(list);
+  ASSERT_NE(fds, "") << "the helper did not run";
+  for (int fd : handed) {
+    EXPECT_EQ(("\n" + fds).find("\n" + std::to_string(fd) + "\n"), std::string::npos)
+        << "descriptor " << fd << " reached the helper:\n" << fds;
+  }
+}
+
 // Whatever the helper does wrong, the tones end in silence, each at once
 // or within its deadline, and nothing is left running.
 TEST_F(SpeakerEnv, ABrokenHelperMeansSilence) {

@@ -136,6 +136,9 @@ bool HelperOutput::Open(int sample_rate) {
   posix_spawn_file_actions_adddup2(&files, pair[1], 0);
   posix_spawn_file_actions_adddup2(&files, pair[1], 1);
   posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+  // Nothing else of the door's: a line handed over by the BBS is
+  // inheritable, and a helper holding it would keep the caller connected.
+  posix_spawn_file_actions_addclosefrom_np(&files, 3);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t defaults, none;
