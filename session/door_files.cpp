@@ -19,7 +19,6 @@ constexpr int kMaxFiles = 16;
 
 struct OpenFile {
   int handle = -1;
-  std::string path;
   int64_t line_pos = 0;  // next byte for ReadLine
   std::string buffer;    // bytes read ahead from line_pos
   size_t buffer_pos = 0;
@@ -33,13 +32,12 @@ OpenFile* Lookup(int16_t file) {
   return &files[size_t(file)];
 }
 
-int16_t Register(int handle, const std::string& path) {
+int16_t Register(int handle) {
   if (handle < 0) return -1;
   for (int i = 1; i <= kMaxFiles; ++i) {
     if (files[size_t(i)].handle < 0) {
       files[size_t(i)] = OpenFile{};
       files[size_t(i)].handle = handle;
-      files[size_t(i)].path = path;
       return int16_t(i);
     }
   }
@@ -76,15 +74,12 @@ int16_t FileExists(const std::string& name) {
   return ResolveExistingFile(name).empty() ? 0 : -1;
 }
 
-namespace {
-
-int16_t OpenInputFile(const std::string& name, bool follow_links) {
+int16_t OpenInputFile(const std::string& name) {
   if (name.empty() || !FileExists(name)) return -1;
-  std::string path = ResolveExistingFile(name);
-  return Register(FsOpen(path, FileMode::kRead, follow_links), path);
+  return Register(FsOpen(ResolveExistingFile(name), FileMode::kRead));
 }
 
-int16_t OpenBinaryFile(const std::string& name, bool follow_links) {
+int16_t OpenBinaryFile(const std::string& name) {
   if (!FileExists(name)) return -1;
   std::string path = ResolveExistingFile(name);
   // Writable only when the name is the file itself: writes never go through
@@ -92,29 +87,15 @@ int16_t OpenBinaryFile(const std::string& name, bool follow_links) {
   int handle = FsOpen(path, FileMode::kReadWrite, false);
   // A file the door may not write (art installed read-only), or one reached
   // through a link, can still be read; writes to it then fail.
-  if (handle < 0) handle = FsOpen(path, FileMode::kRead, follow_links);
-  return Register(handle, path);
-}
-
-}  // namespace
-
-int16_t OpenInputFile(const std::string& name) {
-  return OpenInputFile(name, true);
-}
-
-int16_t OpenBinaryFile(const std::string& name) {
-  return OpenBinaryFile(name, true);
-}
-
-int16_t OpenFileRefusingLinks(const std::string& name, bool binary) {
-  return binary ? OpenBinaryFile(name, false) : OpenInputFile(name, false);
+  if (handle < 0) handle = FsOpen(path, FileMode::kRead);
+  return Register(handle);
 }
 
 int16_t OpenOutputFile(const std::string& name) {
   std::string path = ResolveForCreate(name);
   if (path.empty()) return -1;
   // O_NOFOLLOW: the open truncates, so a link must fail before it is opened.
-  return Register(FsOpen(path, FileMode::kWriteTruncate, false), path);
+  return Register(FsOpen(path, FileMode::kWriteTruncate, false));
 }
 
 bool FileAtEnd(int16_t file) {
@@ -199,16 +180,6 @@ bool WriteBytes(int16_t file, int64_t position, const std::string& bytes) {
   f->buffer_pos = 0;
   f->eof = false;
   return ok;
-}
-
-std::string FilePath(int16_t file) {
-  OpenFile* f = Lookup(file);
-  return f ? f->path : "";
-}
-
-FileId FileIdentity(int16_t file) {
-  OpenFile* f = Lookup(file);
-  return f ? FsIdentity(f->handle, f->path) : FileId{};
 }
 
 void CloseFile(int16_t file) {

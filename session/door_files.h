@@ -20,11 +20,8 @@ int16_t OpenOutputFile(const std::string& name);  // created or emptied, line wr
 // Only regular files open. A link is never written through: OpenOutputFile
 // refuses a symbolic link as the last component (before anything is
 // emptied), and OpenBinaryFile opens a file reached through one for reading
-// only. OpenInputFile follows links (shared art and text).
-
-// As OpenInputFile (or OpenBinaryFile), but a symbolic link as the last
-// component is refused too: for a file someone else may swap, a drop file.
-int16_t OpenFileRefusingLinks(const std::string& name, bool binary);
+// only. OpenInputFile follows links (shared art and text). A file someone
+// else may swap is read with FsReadIdentified instead.
 
 // Operations on an open file number.
 bool FileAtEnd(int16_t file);
@@ -42,8 +39,5 @@ bool WriteBytes(int16_t file, int64_t position, const std::string& bytes);
 void CloseFile(int16_t file);
 // Closes every file the door still has open (the process-state reset).
 void CloseAllFiles();
-// The path on disk a file number was opened under, and which file it is.
-std::string FilePath(int16_t file);
-FileId FileIdentity(int16_t file);
 
 }  // namespace vantra

@@ -18,8 +18,9 @@
 // editors leave it, is no part of the line; it is written back in front.
 #include "session/dropfile.h"
 
+#include <vector>
+
 #include "platform/system/file_system.h"
-#include "session/door_files.h"
 #include "session/door_state.h"
 #include "session/dropfile_open.h"
 #include "session/dropfile_pcboard.h"
@@ -32,21 +33,38 @@ namespace {
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
 
-std::string ReadTextDropFile(const std::string& name) {
-  int16_t file = OpenDropFile(name, false);
-  if (file < 0) return DropFileProblem(name, file);
-  Door.DropFileLines.assign(1, "");
-  bool any_crlf = false;
-  while (!FileAtEnd(file)) {
-    bool crlf = false, cut = false;
-    Door.DropFileLines.push_back(ReadLineBounded(file, kDropLineMaxBytes, cut, &crlf));
-    if (cut) {
-      CloseFile(file);
-      return name + ": line " + DecimalText(int32_t(Door.DropFileLines.size() - 1)) +
-             " is longer than " + std::to_string(kDropLineMaxBytes) + " bytes";
-    }
-    any_crlf = any_crlf || crlf;
+// Line k of `data` into lines[k], as the door's ReadLine reads a file: a
+// line ends at LF, a CR right before the LF is no part of it (`any_crlf`
+// says one was seen), nor a CR that is a file's last byte; any other CR is
+// part of its line. The bound is on a line without its end. Returns 0, or
+// the number of the first line longer than `max_length`.
+size_t SplitLines(const std::string& data, size_t max_length, std::vector<std::string>& lines,
+                  bool& any_crlf) {
+  lines.assign(1, "");
+  any_crlf = false;
+  size_t at = 0;
+  while (at < data.size()) {
+    size_t lf = data.find('\n', at);
+    size_t end = lf == std::string::npos ? data.size() : lf;
+    size_t length = end - at;
+    bool cr = length > 0 && data[end - 1] == '\r';
+    if (cr) --length;
+    if (length > max_length) return lines.size();
+    any_crlf = any_crlf || (cr && lf != std::string::npos);
+    lines.push_back(data.substr(at, length));
+    at = lf == std::string::npos ? data.size() : lf + 1;
   }
+  return 0;
+}
+
+std::string ReadTextDropFile(const std::string& name) {
+  std::string data;
+  std::string problem = ReadDropFileBytes(name, data);
+  if (!problem.empty()) return problem;
+  bool any_crlf = false;
+  if (size_t cut = SplitLines(data, kDropLineMaxBytes, Door.DropFileLines, any_crlf))
+    return name + ": line " + DecimalText(int64_t(cut)) + " is longer than " +
+           std::to_string(kDropLineMaxBytes) + " bytes";
   std::string& first = Door.DropFileLines.size() > 1 ? Door.DropFileLines[1] : Door.DropFileLines[0];
   Door.DropFileBom = first.compare(0, 3, kBom) == 0;
   if (Door.DropFileBom) first.erase(0, 3);
@@ -55,9 +73,7 @@ std::string ReadTextDropFile(const std::string& name) {
   // and no line ended in CR LF; a file without any line end keeps the DOS
   // default.
   size_t lines = Door.DropFileLines.size() - 1;
-  bool lf_seen =
-      lines > 1 || (lines == 1 && !any_crlf && ReadBytes(file, FileLength(file), 1) == "\n");
-  CloseFile(file);
+  bool lf_seen = lines > 1 || (lines == 1 && !any_crlf && data.back() == '\n');
   Door.DropFileCrLf = any_crlf || !lf_seen;
   return TakeTextFields(Door.DropFileType, name);
 }

@@ -1,6 +1,6 @@
-// Opening a drop file for reading: bounded, regular files only, and
-// remembered (path, device and inode) so that the write-back goes to that
-// very file and no other.
+// Taking a drop file off the disk: one bounded read of a regular file, and
+// the file remembered (path, device and inode, its folder) so that the
+// write-back goes to that very file and no other.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +15,11 @@ namespace vantra {
 constexpr int64_t kDropFileMaxBytes = 1 << 20;
 constexpr size_t kDropLineMaxBytes = 4096;
 
-// Opens the drop file `name` for reading (binary: byte access) and
-// remembers which file it is for the write-back. The file number, or -1 when
-// there is none, -2 when it is no regular file or cannot be opened
-// (FsLastError), -3 when it is larger than kDropFileMaxBytes.
-int16_t OpenDropFile(const std::string& name, bool binary);
-// The message for a negative OpenDropFile result.
-std::string DropFileProblem(const std::string& name, int16_t result);
+// Reads the whole drop file `name` (a DOS name) into `data` and remembers
+// which file it was for the write-back (Door.DropFileDiskName and
+// Door.DropFileId). Returns "" or the message to show: "<name> not
+// found...", "<name>: <why>" for a link or anything but a regular file or a
+// file that cannot be read, or that it is larger than kDropFileMaxBytes.
+std::string ReadDropFileBytes(const std::string& name, std::string& data);
 
 }  // namespace vantra

@@ -17,7 +17,6 @@
 #include <cstdint>
 
 #include "platform/system/file_system.h"
-#include "session/door_files.h"
 #include "session/door_state.h"
 #include "session/dropfile_open.h"
 #include "session/text.h"
@@ -65,17 +64,13 @@ std::string TrimRight(std::string s) {
 
 std::string ReadPcboard(const std::string& name) {
   Door.DropFileLines.assign(34, "");
-  int16_t file = OpenDropFile(name, true);
-  if (file < 0) return DropFileProblem(name, file);
-  int64_t length = FileLength(file);
-  if (length < int64_t(kRecord)) {
-    CloseFile(file);
-    return name + " is " + DecimalText(length) + " bytes; a record needs 128";
-  }
-  std::string record = ReadBytes(file, 1, kRecord);
-  std::string rest = length > int64_t(kRecord) ? ReadBytes(file, kRecord + 1, length - 128) : "";
-  CloseFile(file);
-  if (record.size() != kRecord) return name + ": cannot read the record";
+  std::string data;
+  std::string problem = ReadDropFileBytes(name, data);
+  if (!problem.empty()) return problem;
+  if (data.size() < kRecord)
+    return name + " is " + DecimalText(int64_t(data.size())) + " bytes; a record needs 128";
+  std::string record = data.substr(0, kRecord);
+  std::string rest = data.substr(kRecord);
 
   for (size_t i = 0; i < kRecord; ++i) Door.PcbRecord[i] = uint8_t(record[i]);
   for (int k = 1; k <= 32; ++k) {

@@ -6,6 +6,7 @@
 
 #include "dropfile_fixture.h"
 #include "fixture.h"
+#include "session/door_files.h"
 #include "session/dropfile.h"
 
 namespace vantra::test {
@@ -276,6 +277,42 @@ TEST_F(DropFileTest, LineEndsStayAsTheBbsWroteThem) {
   EXPECT_TRUE(Door.DropFileCrLf);
 }
 
+TEST_F(DropFileTest, LinesEndAtLfAndAreBoundedWithoutTheirEnd) {
+  const std::string x(4096, 'x'), bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::string data;
+    std::vector<std::string> lines;  // from line 1; empty when refused
+    bool crlf;
+    int cut;  // the line refused as too long, 0 for none
+  } cases[] = {
+      {"CR LF, a CR inside a line, a last CR", "a\r\nb\rc\nd\r", {"a", "b\rc", "d"}, true, 0},
+      {"LF only", "a\nb\n", {"a", "b"}, false, 0},
+      {"LF, then a last CR", "a\nb\r", {"a", "b"}, false, 0},
+      {"the last of two CRs ends the line", "a\r\r", {"a\r"}, true, 0},
+      {"empty lines", "\n\n", {"", ""}, false, 0},
+      {"a line as long as the bound", x + "\r\nb", {x, "b"}, true, 0},
+      {"as long as the bound, then a last CR", x + "\r", {x}, true, 0},
+      {"one byte more", "a\n" + x + "y\n", {}, false, 2},
+      {"a CR that ends no line counts", x + "\rz\n", {}, false, 1},
+      {"the mark counts towards the bound", bom + x.substr(3), {x.substr(3)}, true, 0},
+      {"the mark and a full line", bom + x, {}, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string message = Load(3, "CALLINFO.BBS", c.data);
+    if (c.cut) {
+      EXPECT_EQ(message, path_ + ": line " + std::to_string(c.cut) + " is longer than 4096 bytes");
+      continue;
+    }
+    ASSERT_EQ(message, "");
+    std::vector<std::string> want{""};
+    want.insert(want.end(), c.lines.begin(), c.lines.end());
+    EXPECT_EQ(Door.DropFileLines, want);
+    EXPECT_EQ(Door.DropFileCrLf, c.crlf);
+  }
+}
+
 TEST_F(DropFileTest, AShortFileReadsEmptyLinesAndGrowsOnlyToTheLinesWrittenBack) {
   // An old DOOR.SYS writer that stops at line 16: the door still runs.
   ASSERT_EQ(Load(2, "DOOR.SYS", Lines(16, {{10, "Jonas"}, {15, "50"}})), "");
@@ -457,6 +494,22 @@ TEST_F(DropFileTest, PcboardShorterThanARecordIsRefused) {
             TempDir() + "PCBOARD.SYS is 100 bytes; a record needs 128");
   EXPECT_EQ(Load(5, "PCBOARD.SYS", ""), TempDir() + "PCBOARD.SYS is 0 bytes; a record needs 128");
   EXPECT_EQ(OnDisk(), "");
+}
+
+TEST_F(DropFileTest, ReadingTakesNoneOfTheDoorsFileNumbers) {
+  // A door that holds every file number it may have still reads its drop
+  // file, and keeps every number it holds.
+  Put(TempDir() + "held", "x\n");
+  std::vector<int16_t> held;
+  for (int16_t f; (f = OpenInputFile(TempDir() + "held")) > 0;) held.push_back(f);
+  ASSERT_FALSE(held.empty());
+  EXPECT_EQ(Load(2, "DOOR.SYS", Fixture("DOOR.SYS")), "");
+  EXPECT_EQ(Door.UserName, "Jonas Peregrine");
+  EXPECT_EQ(Load(5, "PCBOARD.SYS", PcbRecord()), "");
+  EXPECT_EQ(Door.TimeLeft, 90);
+  EXPECT_EQ(OpenInputFile(TempDir() + "held"), -1);
+  for (int16_t f : held) EXPECT_EQ(ReadLine(f), "x");
+  for (int16_t f : held) CloseFile(f);
 }
 
 }  // namespace

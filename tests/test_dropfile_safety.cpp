@@ -222,10 +222,10 @@ TEST_F(DropFileSafetyTest, NonRegularAndOversizedDropFilesAreRefusedAtTheStart) 
        "a symbolic link"},
       {"a DOOR.SYS of 2 MB", 2, "DOOR.SYS",
        [](const std::string& p) { Put(p, kDoorSys + std::string(2 << 20, 'x')); },
-       "larger than"},
+       " is larger than 1048576 bytes; a drop file is a few hundred bytes"},
       {"a PCBOARD.SYS of 2 MB", 5, "PCBOARD.SYS",
        [](const std::string& p) { Put(p, PcboardRecord() + std::string(2 << 20, 'x')); },
-       "larger than"},
+       " is larger than 1048576 bytes; a drop file is a few hundred bytes"},
       {"a 5000-byte line 11", 2, "DOOR.SYS",
        [](const std::string& p) {
          std::string text = kDoorSys;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "file_helpers.h"
@@ -276,6 +277,52 @@ TEST_F(FilesTest, AFailedReplaceLeavesTheOldFileWhole) {
   // A directory that is gone fails with a reason, too.
   EXPECT_FALSE(FsReplaceFile(d + "gone/DOOR.SYS", "x", error));
   EXPECT_NE(error.find("gone"), std::string::npos) << error;
+}
+
+// A file someone else may swap is read whole through one open, which
+// refuses what FsOpen refuses, never follows a link, stops at the bound and
+// says which file it read.
+TEST_F(FilesTest, ReadIdentifiedReadsOneRegularFileWholeOrSaysWhyNot) {
+  std::string d = TempDir();
+  Put(d + "file", "0123456789");
+  fs::create_symlink(d + "file", d + "link");
+  ASSERT_EQ(mkfifo((d + "fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    int64_t max_bytes;
+    FsReadResult result;
+    const char* data;
+    const char* why;  // FsLastError for a refusal
+  } cases[] = {
+      {"file", 10, FsReadResult::kRead, "0123456789", ""},
+      {"file", 9, FsReadResult::kTooLarge, "", "larger than 9 bytes"},
+      {"link", 10, FsReadResult::kRefused, "", "a symbolic link"},
+      {"fifo", 10, FsReadResult::kRefused, "", "not a regular file (a FIFO)"},
+      {"missing", 10, FsReadResult::kMissing, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string data = "stale";
+    FileId id;
+    id.known = true;
+    errno = ENOENT;  // what an earlier look-up may leave: no refusal reads as missing
+    EXPECT_EQ(FsReadIdentified(d + c.name, c.max_bytes, data, id), c.result);
+    EXPECT_EQ(data, c.data);
+    if (c.result == FsReadResult::kRefused) {
+      EXPECT_EQ(FsLastError(), c.why);
+    }
+    if (c.result != FsReadResult::kRead) {
+      EXPECT_FALSE(id.known);
+      continue;
+    }
+    struct stat file, folder;
+    ASSERT_EQ(stat((d + c.name).c_str(), &file), 0);
+    ASSERT_EQ(stat(d.c_str(), &folder), 0);
+    EXPECT_TRUE(id.known && id.folder_known);
+    EXPECT_EQ(id.device, uint64_t(file.st_dev));
+    EXPECT_EQ(id.inode, uint64_t(file.st_ino));
+    EXPECT_EQ(id.folder_inode, uint64_t(folder.st_ino));
+  }
 }
 
 TEST_F(FilesTest, ProgramDirectoryHoldsTheRunningProgram) {

@@ -206,13 +206,15 @@ std::string OpenError(int e) {
 }
 
 // Reads what is left of fd, at most max_bytes: a file larger than that is
-// refused whole rather than read in part, and a file that grows while it is
-// read is not followed beyond the bound.
-bool ReadBounded(int fd, std::string& data, int64_t max_bytes) {
+// refused whole rather than read in part (`too_large` says so), and a file
+// that grows while it is read is not followed beyond the bound.
+bool ReadBounded(int fd, std::string& data, int64_t max_bytes, bool* too_large = nullptr) {
   data.clear();
+  if (too_large) *too_large = false;
   int64_t size = FsSize(fd);
   if (size > max_bytes) {
     last_error = "larger than " + std::to_string(max_bytes) + " bytes";
+    if (too_large) *too_large = true;
     return false;
   }
   char chunk[65536];
@@ -228,6 +230,7 @@ bool ReadBounded(int fd, std::string& data, int64_t max_bytes) {
     if (int64_t(data.size()) > max_bytes) {
       data.clear();
       last_error = "larger than " + std::to_string(max_bytes) + " bytes";
+      if (too_large) *too_large = true;
       return false;
     }
     if (n < want) return true;
@@ -321,7 +324,11 @@ std::string ResolveForCreate(const std::string& dos_name) {
   return found.empty() ? Join(dir, n.parts.back()) : found;
 }
 
-int FsOpen(const std::string& path, FileMode mode, bool follow_links) {
+namespace {
+
+// FsOpen; `missing` says that nothing stood at the path.
+int OpenRegular(const std::string& path, FileMode mode, bool follow_links, bool& missing) {
+  missing = false;
   // O_NONBLOCK only for the open: a FIFO would otherwise wait in open(2)
   // for a writer. It is taken off again once the file is known to be a
   // regular one, where it means nothing anyway.
@@ -339,6 +346,7 @@ int FsOpen(const std::string& path, FileMode mode, bool follow_links) {
     fd = open(path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
+    missing = errno == ENOENT;
     last_error = OpenError(errno);
     return -1;
   }
@@ -351,6 +359,13 @@ int FsOpen(const std::string& path, FileMode mode, bool follow_links) {
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
+}
+
+}  // namespace
+
+int FsOpen(const std::string& path, FileMode mode, bool follow_links) {
+  bool missing;
+  return OpenRegular(path, mode, follow_links, missing);
 }
 
 const std::string& FsLastError() {
@@ -430,6 +445,21 @@ bool FsReadWhole(const std::string& path, std::string& data, int64_t max_bytes,
   bool ok = ReadBounded(fd, data, max_bytes);
   FsClose(fd);
   return ok;
+}
+
+FsReadResult FsReadIdentified(const std::string& path, int64_t max_bytes, std::string& data,
+                              FileId& id) {
+  data.clear();
+  id = {};
+  bool missing;
+  int fd = OpenRegular(path, FileMode::kRead, false, missing);
+  if (fd < 0) return missing ? FsReadResult::kMissing : FsReadResult::kRefused;
+  bool too_large;
+  bool ok = ReadBounded(fd, data, max_bytes, &too_large);
+  if (ok) id = FsIdentity(fd, path);
+  FsClose(fd);
+  if (ok) return FsReadResult::kRead;
+  return too_large ? FsReadResult::kTooLarge : FsReadResult::kRefused;
 }
 
 bool FsReplaceFile(const std::string& path, const std::string& data, std::string& error,

@@ -47,7 +47,7 @@ bool FsSeek(int handle, int64_t position);  // from the file's start, 0-based
 int64_t FsSize(int handle);
 void FsClose(int handle);
 
-// Why the last FsOpen or FsReadWhole of this process failed, as a phrase
+// Why the last FsOpen, FsReadWhole or FsReadIdentified of this process failed, as a phrase
 // that follows a file name ("not a regular file (a FIFO)", "No such file or
 // directory").
 const std::string& FsLastError();
@@ -102,6 +102,22 @@ void FsEmergencyRemoveTemporary();
 // opened or read or is larger (FsLastError says which).
 bool FsReadWhole(const std::string& path, std::string& data, int64_t max_bytes = INT64_MAX,
                  bool follow_links = true);
+
+// What FsReadIdentified found.
+enum class FsReadResult {
+  kRead,      // `data` holds the whole file, `id` says which file it is
+  kMissing,   // nothing stands at the path
+  kRefused,   // no regular file, a symbolic link, or unreadable (FsLastError)
+  kTooLarge,  // more than `max_bytes`; nothing is kept
+};
+
+// Read the whole regular file at `path` (a path on disk) in one go, for a
+// file someone else may swap and that is later replaced (FsRewriteFile with
+// `id`): a symbolic link as the last component is refused, nothing beyond
+// `max_bytes` is ever read (a file that grows while it is read is refused
+// too), and `id` is the device and inode of the file read and of its folder.
+FsReadResult FsReadIdentified(const std::string& path, int64_t max_bytes, std::string& data,
+                              FileId& id);
 
 // The directory holding the running program, ending in "/" ("" if unknown).
 std::string ProgramDirectory();
