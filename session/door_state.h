@@ -19,6 +19,16 @@ constexpr int16_t kGraphicsAnsi = 1;
 constexpr int16_t kGraphicsAvatar = 2;
 constexpr int16_t kGraphicsOther = 3;
 
+// The drop-file formats: the values of DropFileType (none: a local session).
+constexpr int16_t kDropFileNone = 0;
+constexpr int16_t kDropFileDorinfo = 1;   // DORINFOn.DEF
+constexpr int16_t kDropFileDoorSys = 2;   // DOOR.SYS
+constexpr int16_t kDropFileCallinfo = 3;  // CALLINFO.BBS
+constexpr int16_t kDropFileChain = 4;     // CHAIN.TXT
+constexpr int16_t kDropFilePcboard = 5;   // PCBOARD.SYS
+constexpr int16_t kDropFileDoor32 = 6;    // DOOR32.SYS
+constexpr int16_t kDropFileLast = kDropFileDoor32;
+
 // The caller's character set (DoorState::CallerCharset).
 constexpr int16_t kCharsetCp437 = 0;
 constexpr int16_t kCharsetUtf8 = 1;
@@ -44,7 +54,7 @@ struct DoorState {
   std::string TerminalName;
 
   // Configuration and drop file.
-  int16_t DropFileType = 0;  // 1 DORINFOn.DEF .. 5 PCBOARD.SYS, 6 DOOR32.SYS; 0 none
+  int16_t DropFileType = kDropFileNone;  // kDropFileDorinfo .. kDropFileLast
   std::string DropFilePath;
   std::vector<std::string> DropFileLines;  // element k = line k; element 0 unused
   std::array<uint8_t, 128> PcbRecord{};

@@ -112,12 +112,13 @@ std::string WriteBackText(const std::string& path) {
 
 std::string DropFileName() {
   switch (Door.DropFileType) {
-    case 1: return Door.DropFilePath + "DORINFO" + DecimalText(Door.NodeNumber) + ".DEF";
-    case 2: return Door.DropFilePath + "DOOR.SYS";
-    case 3: return Door.DropFilePath + "CALLINFO.BBS";
-    case 4: return Door.DropFilePath + "CHAIN.TXT";
-    case 5: return Door.DropFilePath + "PCBOARD.SYS";
-    case 6: return Door.DropFilePath + "DOOR32.SYS";
+    case kDropFileDorinfo:
+      return Door.DropFilePath + "DORINFO" + DecimalText(Door.NodeNumber) + ".DEF";
+    case kDropFileDoorSys: return Door.DropFilePath + "DOOR.SYS";
+    case kDropFileCallinfo: return Door.DropFilePath + "CALLINFO.BBS";
+    case kDropFileChain: return Door.DropFilePath + "CHAIN.TXT";
+    case kDropFilePcboard: return Door.DropFilePath + "PCBOARD.SYS";
+    case kDropFileDoor32: return Door.DropFilePath + "DOOR32.SYS";
     default: return "";
   }
 }
@@ -133,7 +134,8 @@ std::string ReadDropFile() {
   // is gone, so nobody else will ever take it away.
   std::string there = ResolveExistingFile(name);
   if (!there.empty()) FsRemoveStaleTemporaries(there);
-  std::string message = Door.DropFileType == 5 ? ReadPcboard(name) : ReadTextDropFile(name);
+  std::string message =
+      Door.DropFileType == kDropFilePcboard ? ReadPcboard(name) : ReadTextDropFile(name);
   if (!message.empty()) {
     Door.DropFileDiskName.clear();
     Door.DropFileId = {};
@@ -143,10 +145,10 @@ std::string ReadDropFile() {
 
 std::string WriteBackDropFile() {
   int16_t type = Door.DropFileType;
-  if (type < 1 || type > 6) return "";
+  if (type < kDropFileDorinfo || type > kDropFileLast) return "";
   std::string path = WriteBackPath();
   if (path.empty()) return "cannot write back " + DropFileName() + ": its directory is gone";
-  return type == 5 ? WriteBackPcboard(path) : WriteBackText(path);
+  return type == kDropFilePcboard ? WriteBackPcboard(path) : WriteBackText(path);
 }
 
 }  // namespace vantra

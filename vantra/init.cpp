@@ -111,7 +111,7 @@ void InitDoor() {
     Door.GraphicsMode = kGraphicsAnsi;
     Door.UserLocation = "N/A";
   } else {
-    if (Door.DropFileType < 1 || Door.DropFileType > 6)
+    if (Door.DropFileType < kDropFileDorinfo || Door.DropFileType > kDropFileLast)
       StartFailure(config_name + ": drop-file type " + DecimalText(Door.DropFileType) +
                    " is not one of 1 to 6");
     problem = ReadDropFile();
@@ -132,7 +132,7 @@ void InitDoor() {
   ClearScreen();
 
   if (local) {
-    Door.DropFileType = 0;
+    Door.DropFileType = kDropFileNone;
     return;
   }
   if (Door.ComPort != 0) {
