@@ -180,13 +180,35 @@ constexpr SgrTable MakeSgrTable(bool mono) {
 constexpr SgrTable kSgrColour = MakeSgrTable(false);
 constexpr SgrTable kSgrMono = MakeSgrTable(true);
 
-const SgrTable& CurrentSgrTable() { return Door.MonoDisplay == -1 ? kSgrMono : kSgrColour; }
+// The table resolved through the colour map in force, so that a parameter
+// is attr & keep | set; made again when the map or the adapter changes.
+struct ResolvedSgr {
+  std::array<uint8_t, kSgrParams + 1> keep, set;
+};
+
+const ResolvedSgr& CurrentSgr() {
+  static ResolvedSgr resolved;
+  static uint32_t resolved_for = 0;  // what it was made for; 0: not yet
+  const bool mono = Door.MonoDisplay == -1;
+  uint32_t key = 1u << 31 | (mono ? 1u << 30 : 0);
+  for (std::size_t c = 0; c < 8; ++c) key |= uint32_t(Door.AnsiColorMap[c] & 0x07) << (3 * c);
+  if (key != resolved_for) {
+    const SgrTable& table = mono ? kSgrMono : kSgrColour;
+    for (std::size_t p = 0; p < table.size(); ++p) {
+      const SgrEffect& e = table[p];
+      const int colour = Door.AnsiColorMap[e.map_index] & 0x07;
+      resolved.keep[p] = e.keep;
+      resolved.set[p] = uint8_t(e.set | ((colour | colour << 4) & e.colour_mask));
+    }
+    resolved_for = key;
+  }
+  return resolved;
+}
 
 // One SGR parameter applied to an attribute.
-int ApplySgr(int attr, int param, const SgrTable& table) {
-  const SgrEffect& e = table[std::size_t(std::min(unsigned(param), unsigned(kSgrParams)))];
-  const int colour = Door.AnsiColorMap[e.map_index] & 0x07;
-  return (attr & e.keep) | e.set | ((colour | colour << 4) & e.colour_mask);
+int ApplySgr(int attr, int param, const ResolvedSgr& sgr) {
+  const std::size_t p = std::min(unsigned(param), unsigned(kSgrParams));
+  return (attr & sgr.keep[p]) | sgr.set[p];
 }
 
 void SelectGraphicRendition() {
@@ -196,9 +218,9 @@ void SelectGraphicRendition() {
     Door.CurrentAttr = 7;
     return;
   }
-  const SgrTable& table = CurrentSgrTable();
+  const ResolvedSgr& sgr = CurrentSgr();
   int attr = Door.CurrentAttr;
-  for (int i = 0; i < d.ParamCount; ++i) attr = ApplySgr(attr, d.Params[std::size_t(i)], table);
+  for (int i = 0; i < d.ParamCount; ++i) attr = ApplySgr(attr, d.Params[std::size_t(i)], sgr);
   Door.CurrentAttr = int16_t(attr & 0xFF);
 }
 
@@ -472,6 +494,7 @@ std::size_t MusicBytes(const uint8_t* bytes, std::size_t count) {
 std::size_t ParseBytes(const uint8_t* bytes, std::size_t count) {
   DriverState& d = Driver;
   std::size_t i = 0;
+  const ResolvedSgr* sgr = nullptr;  // looked up at the first sequence
   // A byte that reaches beyond the screen: taken alone when it comes first,
   // otherwise left for the next call.
   auto reaches_out = [&i]() { return i > 0; };
@@ -516,13 +539,13 @@ std::size_t ParseBytes(const uint8_t* bytes, std::size_t count) {
         std::size_t at = i;
         int value = d.ParamValue, stored = d.ParamCount;
         bool pending = d.ParamPending;
-        const SgrTable& table = CurrentSgrTable();
+        if (!sgr) sgr = &CurrentSgr();
         int attr = Door.CurrentAttr;
-        for (int k = 0; k < stored; ++k) attr = ApplySgr(attr, d.Params[std::size_t(k)], table);
+        for (int k = 0; k < stored; ++k) attr = ApplySgr(attr, d.Params[std::size_t(k)], *sgr);
         auto store = [&] {
           if (stored < int(d.Params.size())) {
             d.Params[std::size_t(stored++)] = int16_t(value);
-            attr = ApplySgr(attr, value, table);
+            attr = ApplySgr(attr, value, *sgr);
           }
           value = 0;
           pending = false;

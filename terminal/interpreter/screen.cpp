@@ -19,36 +19,6 @@ namespace {
 
 uint8_t Attr() { return uint8_t(Door.CurrentAttr); }
 
-// Video memory, looked up once: the page does not move.
-VideoRam& Vram() {
-  static VideoRam& video = Video();
-  return video;
-}
-
-constexpr bool kLittleEndian = std::endian::native == std::endian::little;
-
-// `count` cells from `cell` on get chars[0..count) and `attr`; four cells
-// at a time where the byte order lets a word hold them.
-[[gnu::always_inline]] inline void PutChars(uint8_t* cell, const uint8_t* chars, std::size_t count, uint8_t attr) {
-  std::size_t i = 0;
-  if constexpr (kLittleEndian) {
-    const uint64_t attrs = uint64_t(attr) * 0x0100010001000100u;
-    for (; i + 4 <= count; i += 4) {
-      uint32_t four;
-      std::memcpy(&four, chars + i, 4);
-      uint64_t x = four;
-      x = (x | x << 16) & 0x0000FFFF0000FFFFu;
-      x = (x | x << 8) & 0x00FF00FF00FF00FFu;
-      x |= attrs;
-      std::memcpy(cell + 2 * i, &x, 8);
-    }
-  }
-  for (; i < count; ++i) {
-    cell[2 * i] = chars[i];
-    cell[2 * i + 1] = attr;
-  }
-}
-
 // `count` cells from `cell` on get `ch` in `attr`.
 [[gnu::always_inline]] inline void PutSame(uint8_t* cell, uint8_t ch, std::size_t count, uint8_t attr) {
   const uint8_t pair[2] = {ch, attr};
@@ -66,7 +36,7 @@ void ScrollWindowUp() {
   const int top = Door.WindowTop, bottom = Door.WindowBottom;
   if (Door.WindowLeft == 1 && Door.WindowRight == VideoRam::kColumns && top >= 1 && top < bottom &&
       bottom <= VideoRam::kRows) {
-    VideoRam& v = Vram();
+    VideoRam& v = ScreenVideo();
     uint8_t* first = v.bytes + CellOffset(top, 1);
     std::memmove(first, first + VideoRam::kRowBytes, std::size_t(bottom - top) * VideoRam::kRowBytes);
     PutSame(v.bytes + CellOffset(bottom, 1), ' ', VideoRam::kColumns, Attr());
@@ -85,7 +55,7 @@ void WriteRow(int row, int col, std::size_t count, Put put) {
   const int first = std::max(col, 1);
   const int last = int(std::min<int64_t>(int64_t(col) + int64_t(count) - 1, VideoRam::kColumns));
   if (first > last) return;
-  VideoRam& v = Vram();
+  VideoRam& v = ScreenVideo();
   put(v.bytes + CellOffset(row, first), std::size_t(first - col), std::size_t(last - first + 1));
   ++v.generation;
 }
@@ -125,21 +95,7 @@ void Draw(std::size_t count, Put put) {
 
 }  // namespace
 
-void ScreenDraw(const uint8_t* chars, std::size_t count) {
-  // The common case, a run that ends before the window's right edge on a
-  // row of the window inside the screen: its cells and the cursor at once.
-  const int row = Door.CursorRow, col = Door.CursorCol;
-  if (row >= 1 && row <= Door.WindowBottom && row <= VideoRam::kRows && col >= 1 &&
-      int64_t(col) + int64_t(count) <= std::min<int64_t>(Door.WindowRight, VideoRam::kColumns)) {
-    VideoRam& v = Vram();
-    PutChars(v.bytes + CellOffset(row, col), chars, count, Attr());
-    const int16_t next = int16_t(col + int(count));
-    Door.CursorCol = next;
-    v.cursor_row = int16_t(row);
-    v.cursor_col = next;
-    ++v.generation;
-    return;
-  }
+void ScreenDrawRun(const uint8_t* chars, std::size_t count) {
   const uint8_t attr = Attr();
   Draw(count, [chars, attr](uint8_t* cell, std::size_t from, std::size_t n) {
     PutChars(cell, chars + from, n, attr);
@@ -222,7 +178,7 @@ void ScreenSetWindow(int left, int top, int right, int bottom) {
 }
 
 void ScreenPlaceCursor() {
-  VideoRam& v = Vram();
+  VideoRam& v = ScreenVideo();
   v.cursor_row = Door.CursorRow;
   v.cursor_col = Door.CursorCol;
   ++v.generation;

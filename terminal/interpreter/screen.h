@@ -11,16 +11,27 @@
 // BIOS-like services below to the rest of the library.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "platform/video.h"
+#include "session/door_state.h"
 
 namespace vantra {
 
 // `count` characters drawn one after the other as ordinary characters in
 // overwrite mode: each goes into the cell at the cursor in CurrentAttr, the
 // cursor advances, wraps at the window's right edge and scrolls the window
-// at its bottom. A run is written a window row at a time.
-void ScreenDraw(const uint8_t* chars, std::size_t count);
+// at its bottom. A run is written a window row at a time. ScreenDraw is
+// inline for its common case, a run that ends before the window's right
+// edge on a row of the window inside the screen (art sends runs of one to a
+// few characters between colour changes, so a call per run would cost as
+// much as the run); ScreenDrawRun takes every other.
+inline void ScreenDraw(const uint8_t* chars, std::size_t count);
+void ScreenDrawRun(const uint8_t* chars, std::size_t count);
 // One character drawn `count` times the same way.
 void ScreenRepeat(uint8_t ch, std::size_t count);
 
@@ -60,5 +71,52 @@ void ScreenScrollUp(int top, int left, int bottom, int right, int lines);
 void ScreenScrollDown(int top, int left, int bottom, int right, int lines);
 // The character at (row, col); 0 outside the screen.
 uint8_t ScreenChar(int row, int col);
+
+// ------------------------------------------------------ the inline path
+
+// Video memory, looked up once: the page does not move.
+inline VideoRam& ScreenVideo() {
+  static VideoRam& video = Video();
+  return video;
+}
+
+// `count` cells from `cell` on get chars[0..count) and `attr`; four cells
+// at a time where the byte order lets a word hold them.
+[[gnu::always_inline]] inline void PutChars(uint8_t* cell, const uint8_t* chars, std::size_t count,
+                                            uint8_t attr) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    const uint64_t attrs = uint64_t(attr) * 0x0100010001000100u;
+    for (; i + 4 <= count; i += 4) {
+      uint32_t four;
+      std::memcpy(&four, chars + i, 4);
+      uint64_t x = four;
+      x = (x | x << 16) & 0x0000FFFF0000FFFFu;
+      x = (x | x << 8) & 0x00FF00FF00FF00FFu;
+      x |= attrs;
+      std::memcpy(cell + 2 * i, &x, 8);
+    }
+  }
+  for (; i < count; ++i) {
+    cell[2 * i] = chars[i];
+    cell[2 * i + 1] = attr;
+  }
+}
+
+[[gnu::always_inline]] inline void ScreenDraw(const uint8_t* chars, std::size_t count) {
+  const int row = Door.CursorRow, col = Door.CursorCol;
+  if (row >= 1 && row <= Door.WindowBottom && row <= VideoRam::kRows && col >= 1 &&
+      int64_t(col) + int64_t(count) <= std::min<int64_t>(Door.WindowRight, VideoRam::kColumns)) {
+    VideoRam& v = ScreenVideo();
+    PutChars(v.bytes + CellOffset(row, col), chars, count, uint8_t(Door.CurrentAttr));
+    const int16_t next = int16_t(col + int(count));
+    Door.CursorCol = next;
+    v.cursor_row = int16_t(row);
+    v.cursor_col = next;
+    ++v.generation;
+    return;
+  }
+  ScreenDrawRun(chars, count);
+}
 
 }  // namespace vantra
