@@ -253,6 +253,25 @@ TEST_F(DriverTest, MonochromeKeepsOnlyResetBoldAndBlink) {
   EXPECT_EQ(Door.CurrentAttr, 0x8F);
 }
 
+// Colours come from the adapter and the colour map in force at each
+// sequence, however often they change in one process.
+TEST_F(DriverTest, ColoursFollowTheAdapterAndTheColourMapInForce) {
+  struct Step {
+    int video_mode;  // 0: leave the adapter as it is
+    int red_maps_to;  // -1: leave the map as it is
+    int after;        // the attribute after ESC[0;31m
+  } steps[] = {{3, -1, 0x04}, {7, -1, 0x07}, {3, -1, 0x04}, {0, 2, 0x02}, {0, 6, 0x06}, {7, -1, 0x07}};
+  for (const auto& s : steps) {
+    if (s.video_mode) {
+      Video().video_mode = uint8_t(s.video_mode);
+      InitLocalScreen();
+    }
+    if (s.red_maps_to >= 0) Door.AnsiColorMap[1] = int16_t(s.red_maps_to);
+    SendRaw("\x1b[0;31m");
+    EXPECT_EQ(Door.CurrentAttr, s.after) << "mode " << s.video_mode << ", red as " << s.red_maps_to;
+  }
+}
+
 TEST_F(DriverTest, InitLocalScreenSetsTheWholeScreenAsWindow) {
   PutCell(5, 5, 'k', 0x1F);
   Video().video_mode = 3;
