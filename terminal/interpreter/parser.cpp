@@ -605,9 +605,37 @@ std::size_t ParseBytes(const uint8_t* bytes, std::size_t count) {
         return i;
       }
       case Phase::kPattern: i += PatternBytes(bytes + i, count - i); continue;
-      case Phase::kCommand: CommandByte(bytes[i++]); continue;
+      case Phase::kCommand: {
+        // A command whose argument bytes are all here is run at once, as
+        // the argument phase would run it after the last of them.
+        const AvatarCommandEntry* command = FindAvatarCommand(bytes[i]);
+        if (command && command->arguments > 0 && count - i > command->arguments) {
+          d.AvatarCommand = bytes[i++];
+          StartCollecting();
+          for (int k = 0; k < command->arguments; ++k) TakeArgument(bytes[i++]);
+          d.ArgsExpected = 0;
+          command->run();
+          EndCommand(command->keeps_insert_mode);
+          continue;
+        }
+        CommandByte(bytes[i++]);
+        continue;
+      }
       case Phase::kArguments: ArgumentByte(bytes[i++]); continue;
-      case Phase::kRepeatArgs: RepeatArgumentByte(bytes[i++]); continue;
+      case Phase::kRepeatArgs: {
+        if (d.ArgsExpected == 2 && count - i >= 2) {  // character and count both here
+          TakeArgument(bytes[i]);
+          TakeArgument(bytes[i + 1]);
+          i += 2;
+          d.ArgsExpected = 0;
+          ScreenRepeat(bytes[i - 2], bytes[i - 1]);
+          d.RepeatArgsPending = false;
+          EndCommand(false);
+          continue;
+        }
+        RepeatArgumentByte(bytes[i++]);
+        continue;
+      }
     }
   }
   return count;
