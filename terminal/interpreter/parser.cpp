@@ -489,6 +489,83 @@ std::size_t MusicBytes(const uint8_t* bytes, std::size_t count) {
   return taken;
 }
 
+// Where a step of the parser leaves it: the next byte, and whether
+// ParseBytes returns there.
+struct CsiStep {
+  std::size_t next;
+  bool stop;
+};
+
+// The parameters and final byte of ESC[ from bytes[i] on. Digits and ";"
+// are taken as StoreParam and the digit rule of CsiFinal take them, kept in
+// registers, and each complete parameter is applied to an attribute as an
+// SGR would apply it, so a final "m" only stores the result. `fresh`: the
+// ESC[ was just read from ground and its opening not stored; the state is
+// stored only if the sequence stays open or ends in another final.
+[[gnu::always_inline]] inline CsiStep CsiBytes(const uint8_t* bytes, std::size_t i, std::size_t count,
+                                               bool fresh, const ResolvedSgr*& sgr) {
+  DriverState& d = Driver;
+  if (!sgr) sgr = &CurrentSgr();
+  int value = 0, stored = 0;
+  bool pending = false;
+  int attr = Door.CurrentAttr;
+  if (!fresh) {
+    value = d.ParamValue;
+    stored = d.ParamCount;
+    pending = d.ParamPending;
+    for (int k = 0; k < stored; ++k) attr = ApplySgr(attr, d.Params[std::size_t(k)], *sgr);
+  }
+  auto store = [&] {
+    if (stored < int(d.Params.size())) {
+      d.Params[std::size_t(stored++)] = int16_t(value);
+      attr = ApplySgr(attr, value, *sgr);
+    }
+    value = 0;
+    pending = false;
+  };
+  std::size_t at = i;
+  for (; at < count; ++at) {
+    const uint8_t b = bytes[at];
+    const unsigned digit = unsigned(b) - '0';
+    if (digit <= 9) {
+      if (value >= 100) break;  // a fourth significant digit: CsiFinal's
+      value = value * 10 + int(digit);
+      pending = true;
+    } else if (b == ';') {
+      if (pending) store();
+    } else {
+      break;
+    }
+  }
+  if (at > i) d.InsertMode = false;
+  if (at < count && bytes[at] == 'm') {  // the commonest final, as CsiFinal takes it
+    if (pending) store();
+    Door.CurrentAttr = stored == 0 ? int16_t(7) : int16_t(attr & 0xFF);
+    d.ParamValue = 0;
+    d.ParamPending = false;
+    d.ParamCount = int16_t(stored);
+    d.InsertMode = false;
+    if (!fresh) EndSequence();
+    return {at + 1, false};
+  }
+  if (fresh) {
+    d.SeqState = 2;
+    d.SeqKind = kKindEscape;
+    d.Phase = Phase::kCsi;
+  }
+  d.ParamValue = int16_t(value);
+  d.ParamCount = int16_t(stored);
+  d.ParamPending = pending;
+  if (at == count) return {at, true};
+  // A byte that reaches beyond the screen ends the stretch before it,
+  // unless it is the stretch's first.
+  const uint8_t byte = bytes[at];
+  const bool out = byte == 'n' || byte == kBell;
+  if (out && at > 0) return {at, true};
+  CsiFinal(byte);
+  return {at + 1, out};
+}
+
 }  // namespace
 
 std::size_t ParseBytes(const uint8_t* bytes, std::size_t count) {
@@ -501,8 +578,9 @@ std::size_t ParseBytes(const uint8_t* bytes, std::size_t count) {
   while (i < count) {
     switch (d.Phase) {
       case Phase::kGround: {
-        // A run of text, then the control byte that ends it. ESC "[" is
-        // taken as one step, the common opening of a sequence.
+      ground:
+        // A run of text, then the control byte that ends it. ESC "[" goes
+        // straight on into the sequence, the common opening of one.
         if (!d.InsertMode) {
           const std::size_t end = TextRunEnd(bytes, i, count);
           if (end > i) {
@@ -513,16 +591,17 @@ std::size_t ParseBytes(const uint8_t* bytes, std::size_t count) {
         }
         const uint8_t byte = bytes[i];
         if (byte == kEscape) {
+          if (count - i > 1 && bytes[i + 1] == '[') {
+            const CsiStep step = CsiBytes(bytes, i + 2, count, true, sgr);
+            i = step.next;
+            if (step.stop) return i;
+            if (d.Phase == Phase::kGround && i < count) goto ground;
+            continue;
+          }
           ++i;
           d.SeqKind = kKindEscape;
-          if (i < count && bytes[i] == '[') {
-            ++i;
-            StartCollecting();
-            d.Phase = Phase::kCsi;
-          } else {
-            d.SeqState = 1;
-            d.Phase = Phase::kEscape;
-          }
+          d.SeqState = 1;
+          d.Phase = Phase::kEscape;
           continue;
         }
         if (byte == kBell && reaches_out()) return i;
@@ -532,60 +611,9 @@ std::size_t ParseBytes(const uint8_t* bytes, std::size_t count) {
         continue;
       }
       case Phase::kCsi: {
-        // Parameter digits and ";" as StoreParam and the digit rule of
-        // CsiFinal take them, kept in registers for the whole stretch, and
-        // each complete parameter applied to an attribute as an SGR would
-        // apply it, so a final "m" only stores the result.
-        std::size_t at = i;
-        int value = d.ParamValue, stored = d.ParamCount;
-        bool pending = d.ParamPending;
-        if (!sgr) sgr = &CurrentSgr();
-        int attr = Door.CurrentAttr;
-        for (int k = 0; k < stored; ++k) attr = ApplySgr(attr, d.Params[std::size_t(k)], *sgr);
-        auto store = [&] {
-          if (stored < int(d.Params.size())) {
-            d.Params[std::size_t(stored++)] = int16_t(value);
-            attr = ApplySgr(attr, value, *sgr);
-          }
-          value = 0;
-          pending = false;
-        };
-        for (; at < count; ++at) {
-          const uint8_t b = bytes[at];
-          const unsigned digit = unsigned(b) - '0';
-          if (digit <= 9) {
-            if (value >= 100) break;  // a fourth significant digit: CsiFinal's
-            value = value * 10 + int(digit);
-            pending = true;
-          } else if (b == ';') {
-            if (pending) store();
-          } else {
-            break;
-          }
-        }
-        if (at > i) d.InsertMode = false;
-        if (at < count && bytes[at] == 'm') {  // the commonest final, as CsiFinal takes it
-          if (pending) store();
-          Door.CurrentAttr = stored == 0 ? int16_t(7) : int16_t(attr & 0xFF);
-          d.ParamValue = 0;
-          d.ParamPending = false;
-          d.ParamCount = int16_t(stored);
-          d.InsertMode = false;
-          EndSequence();
-          i = at + 1;
-          continue;
-        }
-        d.ParamValue = int16_t(value);
-        d.ParamCount = int16_t(stored);
-        d.ParamPending = pending;
-        i = at;
-        if (i == count) return i;
-        const uint8_t byte = bytes[i];
-        const bool out = byte == 'n' || byte == kBell;
-        if (out && reaches_out()) return i;
-        ++i;
-        CsiFinal(byte);
-        if (out) return i;
+        const CsiStep step = CsiBytes(bytes, i, count, false, sgr);
+        i = step.next;
+        if (step.stop) return i;
         continue;
       }
       case Phase::kEscape: {
