@@ -50,6 +50,9 @@ constexpr std::array<bool, 256> kGroundActs = [] {
 // are tested for one below 0x20 (the lowest flagged byte of a word is
 // exact), and only those are looked up.
 std::size_t TextRunEnd(const uint8_t* bytes, std::size_t at, std::size_t count) {
+  // Art changes colour every character or few: the first two bytes singly.
+  for (int k = 0; k < 2 && at < count; ++k, ++at)
+    if (kGroundActs[bytes[at]]) return at;
   if constexpr (std::endian::native == std::endian::little) {
     constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
     while (count - at >= 8) {
