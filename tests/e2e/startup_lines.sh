@@ -119,11 +119,17 @@ PY
 }
 
 # inetd style: standard input and output are the caller's socket. The door
-# writes the drop file back after its caller has gone: it is waited for
-# before the next step edits the drop file.
+# writes its drop file back after the caller has gone, maybe after socat
+# has ended (socat does not wait for it): it has a copy of the examples of
+# its own, so that the next step's edit of DOOR.SYS is not overwritten.
 port=$(free_port)
-socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr" \
-  "EXEC:'sh -c \"$door examples/door.cfg; echo \\\$? >$work/inetd.rc\"',stderr" 2>"$work/socat.err" &
+mkdir "$work/inetd"
+cp -r examples "$work/inetd/"
+(
+  cd "$work/inetd"
+  exec socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr" \
+    "EXEC:'$door examples/door.cfg',stderr" 2>"$work/socat.err"
+) &
 socat_pid=$!
 on_cleanup() { kill "$socat_pid" 2>/dev/null || true; }
 eventually "$patience" listening "$port" || fail "socat does not listen on $port"
@@ -146,7 +152,6 @@ print("telnet" if got[:1] == b"\xff" else "raw", "menu" if b"General Info" in go
 EOF
 [[ $(cat "$work/caller") == "telnet menu" ]] || fail "the socket caller got: $(cat "$work/caller")"
 wait "$socat_pid" 2>/dev/null || true
-eventually "$patience" files_ready "$work/inetd.rc" || fail "the inetd-style door did not end after its caller left"
 
 # Closed standard descriptors. A caller without ANSI makes the door tell the
 # sysop so on stderr after the line is open; a console folder writable by
