@@ -435,6 +435,22 @@ void CommandByte(uint8_t byte) {
   d.Phase = Phase::kArguments;
 }
 
+// A command whose argument bytes all follow its code at bytes[at] is run
+// at once, as the argument phase would run it after the last of them;
+// returns the index after its last argument.
+std::size_t RunWholeCommand(const AvatarCommandEntry& command, const uint8_t* bytes, std::size_t at) {
+  DriverState& d = Driver;
+  d.SeqState = 1;
+  d.SeqKind = kKindAvatar;
+  d.AvatarCommand = bytes[at++];
+  StartCollecting();
+  for (int k = 0; k < command.arguments; ++k) TakeArgument(bytes[at++]);
+  d.ArgsExpected = 0;
+  command.run();
+  EndCommand(command.keeps_insert_mode);
+  return at;
+}
+
 void ArgumentByte(uint8_t byte) {
   TakeArgument(byte);
   if (--Driver.ArgsExpected > 0) return;
@@ -607,6 +623,14 @@ std::size_t ParseBytes(const uint8_t* bytes, std::size_t count) {
           d.Phase = Phase::kEscape;
           continue;
         }
+        if (byte == kAvatarCommand && count - i > 2) {  // ^V and a command with its arguments
+          const AvatarCommandEntry* command = FindAvatarCommand(bytes[i + 1]);
+          if (command && command->arguments > 0 && count - i - 1 > command->arguments) {
+            i = RunWholeCommand(*command, bytes, i + 1);
+            if (d.Phase == Phase::kGround && i < count) goto ground;
+            continue;
+          }
+        }
         if (byte == kBell && reaches_out()) return i;
         ++i;
         OrdinaryByte(byte);
@@ -637,16 +661,9 @@ std::size_t ParseBytes(const uint8_t* bytes, std::size_t count) {
       }
       case Phase::kPattern: i += PatternBytes(bytes + i, count - i); continue;
       case Phase::kCommand: {
-        // A command whose argument bytes are all here is run at once, as
-        // the argument phase would run it after the last of them.
         const AvatarCommandEntry* command = FindAvatarCommand(bytes[i]);
         if (command && command->arguments > 0 && count - i > command->arguments) {
-          d.AvatarCommand = bytes[i++];
-          StartCollecting();
-          for (int k = 0; k < command->arguments; ++k) TakeArgument(bytes[i++]);
-          d.ArgsExpected = 0;
-          command->run();
-          EndCommand(command->keeps_insert_mode);
+          i = RunWholeCommand(*command, bytes, i);
           continue;
         }
         CommandByte(bytes[i++]);
