@@ -27,10 +27,8 @@ tm send-keys -t door Down Down Down Enter
 
 # The device's file grows while the tune plays (the file plugin is not
 # paced by a clock, so it may be written at once).
-for _ in $(seq 100); do
-  [[ $(stat -c %s "$raw" 2>/dev/null || echo 0) -gt 88200 ]] && break
-  sleep 0.1
-done
+played() { [[ $(stat -c %s "$raw" 2>/dev/null || echo 0) -gt 88200 ]]; }
+eventually "$patience" played || true
 size=$(stat -c %s "$raw" 2>/dev/null || echo 0)
 [[ $size -gt 88200 ]] || fail "only $size bytes reached the device"
 helper_pid=$(pgrep -P "$door_pid" vxsound) || fail "no vxsound beside the door"
@@ -42,6 +40,6 @@ odd=$(od -An -v -td2 -w2 "$raw" | awk '$1 != 8000 && $1 != -8000 && $1 != 0' | h
 kill -TERM "$door_pid"
 wait_exit
 [[ -s "$work/rc" ]] || fail "the door did not end"
-for _ in $(seq 50); do kill -0 "$helper_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$helper_pid" 2>/dev/null && fail "the helper outlived the door"
+helper_gone() { ! kill -0 "$helper_pid" 2>/dev/null; }
+eventually "$patience" helper_gone || fail "the helper outlived the door"
 echo "PASS: console_device"
