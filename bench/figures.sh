@@ -17,7 +17,7 @@ dir="${1:-$root/build-bench}"
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 cmake -S "$root" -B "$dir" >/dev/null
-cmake --build "$dir" -j8 --target vxbench vxbench_probe vxdemo >/dev/null
+cmake --build "$dir" -j8 --target vxbench vxbench_probe vxbench_floor vxdemo >/dev/null
 # A program just linked sits dirty in the page cache and counts as private
 # memory; written back it is shared like any installed program.
 sync

@@ -14,7 +14,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="${1:-$root/build}"
 cmake -S "$root" -B "$dir" >/dev/null
-cmake --build "$dir" -j8 --target vxbench vxbench_probe vxdemo
+cmake --build "$dir" -j8 --target vxbench vxbench_probe vxbench_floor vxdemo
 if [ ! -x "$dir/bench/vxbench" ]; then
   echo "guard: no vxbench (Google Benchmark missing: Debian libbenchmark-dev)" >&2
   exit 1

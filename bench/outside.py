@@ -9,8 +9,11 @@ the caller's terminal first, one round trip more). The caller reads until
 the menu's last item has arrived.
 
   menu       connection accepted to the first menu on the line (median and
-             range of --runs starts), then the whole process: menu, hang-up
-             (the caller closes), exit: wall time and the door's CPU
+             range of --runs starts), and beside it the floor: a program
+             that only answers (bench/start_floor.cpp), started the same
+             way in turn with the door's starts; then the whole process:
+             menu, hang-up (the caller closes), exit: wall time and the
+             door's CPU
   memory     at the menu: peak (VmHWM), RSS, PSS and private memory of one
              door, and the PSS of each of --doors doors waiting together
              (shared pages are divided among the processes that map them)
@@ -62,7 +65,7 @@ def load():
 class Door:
     """One vxdemo on a telnet socket; `caller` is the caller's end."""
 
-    def __init__(self, build, home, prefix=(), env_extra=None):
+    def __init__(self, build, home, prefix=(), env_extra=None, command=None):
         listener = socket.socket()
         listener.bind(("127.0.0.1", 0))
         listener.listen(1)
@@ -74,7 +77,8 @@ class Door:
         env.pop("VANTRA_COM1", None)
         env.pop("VANTRA_LINE", None)
         env.update(env_extra or {})
-        self.proc = subprocess.Popen(list(prefix) + [os.path.join(build, "vxdemo"), "examples/door.cfg"],
+        command = command or [os.path.join(build, "vxdemo"), "examples/door.cfg"]
+        self.proc = subprocess.Popen(list(prefix) + command,
                                      cwd=home, env=env, stdin=door_end,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         door_end.close()
@@ -141,7 +145,10 @@ def children_cpu():
 
 
 def measure_menu(build, source, work, runs):
-    to_menu, wall, cpu = [], [], []
+    # The floor's starts alternate with the door's, so both see one load.
+    floor_program = os.path.join(build, "bench", "vxbench_floor")
+    has_floor = os.access(floor_program, os.X_OK)
+    to_menu, wall, cpu, floor = [], [], [], []
     for _ in range(runs):
         home = make_home(build, source, work)
         before = children_cpu()
@@ -155,10 +162,19 @@ def measure_menu(build, source, work, runs):
         door.end()
         wall.append((time.monotonic() - door.accepted) * 1000)
         cpu.append((children_cpu() - before) * 1000)
+        if has_floor:
+            answer = Door(build, home, command=[floor_program, MENU_END.decode()])
+            seen = answer.read_until(MENU_END)
+            if seen is not None:
+                floor.append((seen - answer.accepted) * 1000)
+            answer.end()
         shutil.rmtree(home, ignore_errors=True)
     check("to_menu_ms", statistics.median(to_menu))
     print(f"connection accepted to first menu: median {statistics.median(to_menu):.2f} ms "
           f"(range {min(to_menu):.2f} to {max(to_menu):.2f}, {runs} runs), {load()}")
+    if floor:
+        print(f"  the floor, a program that only answers, started the same way: median "
+              f"{statistics.median(floor):.2f} ms (range {min(floor):.2f} to {max(floor):.2f}), {load()}")
     print(f"whole process (start, menu, hang-up, exit): median {statistics.median(wall):.1f} ms wall, "
           f"{statistics.median(cpu):.1f} ms CPU, {load()}")
     return True
