@@ -205,6 +205,8 @@ std::string OpenError(int e) {
   return e == ELOOP ? std::string("a symbolic link") : std::string(std::strerror(e));
 }
 
+constexpr int64_t kReadStep = 65536;
+
 // Reads what is left of fd, at most max_bytes: a file larger than that is
 // refused whole rather than read in part (`too_large` says so), and a file
 // that grows while it is read is not followed beyond the bound.
@@ -217,16 +219,22 @@ bool ReadBounded(int fd, std::string& data, int64_t max_bytes, bool* too_large =
     if (too_large) *too_large = true;
     return false;
   }
-  char chunk[65536];
+  // Straight into the string: the file's size and a byte more first (the
+  // byte more sees a file that grew), then 64 kB at a time. No buffer on
+  // the stack: a door keeps the stack pages it touched for its session.
+  int64_t step = size >= 0 && size < kReadStep ? size + 1 : kReadStep;
   for (;;) {
-    int64_t want = int64_t(sizeof chunk);
-    if (max_bytes - int64_t(data.size()) < want) want = max_bytes - int64_t(data.size()) + 1;
-    int64_t n = FsRead(fd, chunk, want);
+    const size_t at = data.size();
+    const int64_t room = max_bytes - int64_t(at);  // max_bytes may be the largest int64_t
+    int64_t want = room < step ? room + 1 : step;
+    data.resize(at + size_t(want));
+    int64_t n = FsRead(fd, data.data() + at, want);
     if (n < 0) {
+      data.clear();
       last_error = std::strerror(errno);
       return false;
     }
-    data.append(chunk, size_t(n));
+    data.resize(at + size_t(n));
     if (int64_t(data.size()) > max_bytes) {
       data.clear();
       last_error = "larger than " + std::to_string(max_bytes) + " bytes";
@@ -234,6 +242,7 @@ bool ReadBounded(int fd, std::string& data, int64_t max_bytes, bool* too_large =
       return false;
     }
     if (n < want) return true;
+    step = kReadStep;
   }
 }
 
