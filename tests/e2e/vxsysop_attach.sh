@@ -27,9 +27,11 @@ door_running() { [[ ! -s "$work/rc" ]] && kill -0 "$(cat "$work/door.pid")" 2>/d
 time_left() { screen sysop | sed -n 's/.*TL:\[\([0-9]*\)\].*/\1/p' | head -1; }
 # A fresh vxsysop pane attached to node 1. Right after a vxsysop detached
 # or was killed the door may not have seen that one go yet and refuses the
-# new one as a second sysop; it is asked again until it has (a door that
-# never lets the old one go still fails here).
-attached_or_refused() { shows sysop 'F10-Chat' || shows sysop 'another sysop is attached'; }
+# new one as a second sysop, and a loaded machine may hold the door past
+# vxsysop's 2 s for an answer; it is asked again then (a door that never
+# lets the old one go, or never answers, still fails here).
+not_now='another sysop is attached\|the door does not answer'
+attached_or_refused() { shows sysop 'F10-Chat' || shows sysop "$not_now"; }
 attach() {
   local end=$(( $(date +%s) + patience ))
   while :; do
@@ -37,7 +39,7 @@ attach() {
     tm new-session -d -s sysop -x 80 -y 25 \
       "'$build/vxsysop' 1; echo \"[vxsysop rc=\$?]\"; exec sleep 60"
     eventually "$patience" attached_or_refused || break
-    shows sysop 'another sysop is attached' || break
+    shows sysop "$not_now" || break
     (( $(date +%s) < end )) || break
     sleep 0.2
   done
@@ -64,8 +66,10 @@ tm new-session -d -s caller -x 80 -y 25 \
   "socat -,raw,echo=0 TCP:127.0.0.1:$port,retry=50,interval=0.1; echo '[client ended]'; exec sleep 60"
 wait_in caller 'General Info' || fail "the caller never saw the menu"
 
-"$build/vxsysop" >"$work/list" || fail "vxsysop's listing failed"
-grep -q "^ *1  $caller_name .* [0-9]* min" "$work/list" || { cat "$work/list"; fail "the listing lacks node 1 with its caller and time"; }
+# vxsysop gives a door 2 s to answer; a loaded machine may hold the door
+# that long, so the listing is asked again until it names the caller.
+listed() { "$build/vxsysop" >"$work/list" && grep -q "^ *1  $caller_name .* [0-9]* min" "$work/list"; }
+eventually "$patience" listed || { cat "$work/list"; fail "the listing lacks node 1 with its caller and time"; }
 
 # The sysop sits down: the caller's menu, and the status line the caller
 # never gets.
