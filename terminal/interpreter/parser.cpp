@@ -557,9 +557,21 @@ struct CsiStep {
     }
   }
   if (at > i) d.InsertMode = false;
-  if (at < count && bytes[at] == 'm') {  // the commonest final, as CsiFinal takes it
+  // The two commonest finals, as CsiFinal takes them.
+  if (at < count && bytes[at] == 'm') {
     if (pending) store();
     Door.CurrentAttr = stored == 0 ? int16_t(7) : int16_t(attr & 0xFF);
+    d.ParamValue = 0;
+    d.ParamPending = false;
+    d.ParamCount = int16_t(stored);
+    d.InsertMode = false;
+    if (!fresh) EndSequence();
+    return {at + 1, false};
+  }
+  if (at < count && bytes[at] == 's') {  // ANSImation saves the cursor before every run
+    if (pending) store();
+    Door.SavedCursorCol = Door.CursorCol;
+    Door.SavedCursorRow = Door.CursorRow;
     d.ParamValue = 0;
     d.ParamPending = false;
     d.ParamCount = int16_t(stored);
