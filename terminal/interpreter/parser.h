@@ -2,7 +2,7 @@
 // machine for both emulations (ANSI escape sequences and AVATAR codes) with
 // its state stored in DriverState::Phase, so a byte's handler is chosen by
 // one switch and a sequence cut anywhere between two calls reads as one
-// piece. What a byte draws goes to the screen (driver_screen.h) in runs:
+// piece. What a byte draws goes to the screen (screen.h) in runs:
 // all the text between two control bytes in one call. What a byte asks of
 // the caller's side (the cursor report) goes to the reply queue
 // (replies.h).
