@@ -107,7 +107,12 @@ TEST_F(TelnetLineTest, InputLosesTelnetAndKeepsKeys) {
       {"doubled 255", "a\xff\xff" "b", "a\xff" "b"},
       {"ENTER as CR LF", "x\r\ny", "x\ry"},
       {"ENTER as CR NUL", std::string("x\r\0y", 4), "x\ry"},
-      {"bare CR and LF kept", "\r\r\n\n", "\r\r\n"},
+      {"bare CR kept", "\r\r\ny", "\r\ry"},
+      // A lone LF is an ENTER too, the same CR: the LF of CR LF is gone
+      // here, so a LF the door saw after the CR would read as that one.
+      {"CR LF LF", "\r\n\ny", "\r\ry"},
+      {"CR NUL LF", std::string("\r\0\ny", 4), "\r\ry"},
+      {"lone LF", "a\nb", "a\rb"},
       {"commands", "a\xff\xf1" "b\xff\xf6" "c\xff\xf9" "d", "abcd"},
       {"negotiation", "a\xff\xfb\x1f" "b\xff\xfd\x18" "c", "abc"},
       {"subnegotiation", "a\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0" "b"s, "ab"},

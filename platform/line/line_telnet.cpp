@@ -6,7 +6,8 @@
 //   the client for its window size (DO NAWS) and terminal name (DO
 //   TERMINAL-TYPE, then SEND once), which the door can read;
 // - turns the ENTER of a client that does not send binary (CR LF or CR NUL,
-//   as the protocol wants it) into the CR alone that the door expects;
+//   as the protocol wants it, or a lone LF) into the CR alone that the door
+//   expects, each once: CR LF LF is two;
 // - guards the engine against a hostile peer before it sees the bytes:
 //   only the subnegotiations of NAWS and TERMINAL-TYPE reach the engine,
 //   and only up to kMaxSubnegotiation bytes; every other one, and a longer
@@ -265,6 +266,9 @@ class TelnetLine : public StreamLine {
         if (b == '\n' || b == 0) continue;
       }
       if (b == '\r' && !client_binary_) after_cr_ = true;
+      // A LF alone is the ENTER of a client that ends lines with LF; as a
+      // CR it is one key, the same as CR LF, on every path above.
+      if (b == '\n' && !client_binary_) b = '\r';
       Keep(&b, 1);
     }
   }
