@@ -407,11 +407,15 @@ void Door::Notice(const std::function<void()>& text) {
 void Door::Watch() {
   const int left = State().TimeLeft;
   if (left != last_time_left_) {
-    const bool fewer = last_time_left_ >= 0 && left < last_time_left_;
+    // One warning when a chosen minute was passed since the last look,
+    // with the minutes there are: the start passes every one at or above
+    // the session's minutes, and a long wait in the library's own
+    // functions may pass several at once. More time from the sysop passes
+    // none.
+    bool passed = false;
+    for (int m : time_warnings_) passed = passed || (left <= m && m < last_time_left_);
     last_time_left_ = left;
-    bool chosen = false;
-    for (int m : time_warnings_) chosen = chosen || m == left;
-    if (fewer && chosen && left > 0) {
+    if (passed && left > 0) {
       Notice([&] {
         if (on_time_warning_) {
           on_time_warning_(*this, left);
@@ -476,7 +480,6 @@ int RunDoor(Platform& platform, const std::vector<std::string>& args,
   try {
     InitDoor();
     started = true;
-    door.last_time_left_ = State().TimeLeft;
     vantra::SetIdleLimit(door.idle_limit_);
     door.LogLine("session started: " + State().UserName + ", " +
                  (local ? std::string("local") : State().BaudRate) + ", " +

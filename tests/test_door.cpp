@@ -267,9 +267,51 @@ TEST_F(DoorApiTest, TimeWarningsAtTheChosenMinutes) {
     });
     door.ReadKey();
   });
-  EXPECT_EQ(hooked, std::vector<int>{2});
+  EXPECT_EQ(hooked, (std::vector<int>{3, 2}));  // 5 was passed at the start
   EXPECT_NE(SentText(sp).find("Hurry!"), std::string::npos);
   EXPECT_EQ(SentText(sp).find("You have"), std::string::npos);
+}
+
+// A session that starts at or below a chosen minute warns once, at its
+// first key wait, with the minutes it has; the minutes below still warn.
+TEST_F(DoorApiTest, ATimeWarningAtOrAboveTheStartingMinutesShowsAtTheStart) {
+  const struct {
+    int minutes;
+    std::vector<int> warnings;
+    std::vector<int> warned;
+  } starts[] = {
+      {1, {59, 5, 1}, {1}},
+      {3, {3}, {3}},
+      {4, {10, 2}, {4, 2}},
+      {4, {2}, {2}},
+  };
+  for (const auto& s : starts) {
+    SCOPED_TRACE(s.minutes);
+    sp.Reset();
+    sp.SetIdleBudget(400);
+    Caller("GR", s.minutes);
+    std::vector<int> warned;
+    const int status = Run([&](Door& door) {
+      door.SetIdleLimit(0);
+      door.SetTimeWarnings(s.warnings);
+      door.OnTimeWarning([&](Door& d, int left) {
+        warned.push_back(left);
+        d.Print("warned {}", left);
+      });
+      door.Print("the door's first screen\r\n");
+      for (;;) door.ReadKey();
+    });
+    EXPECT_EQ(status, kExitTimeUp);
+    EXPECT_EQ(warned, s.warned);
+    const std::string text = SentText(sp);
+    EXPECT_LT(text.find("the door's first screen"), text.find("warned"));
+  }
+  // The default text, for a caller with one minute.
+  sp.Reset();
+  Caller("GR", 1);
+  sp.At(2, [this] { sp.QueueCallerBytes("q"); });
+  Run([](Door& door) { door.ReadKey(); });
+  EXPECT_NE(SentText(sp).find("You have 1 minute left."), std::string::npos) << SentText(sp);
 }
 
 TEST_F(DoorApiTest, ReadKeyGivesWholeKeysFromBothSides) {

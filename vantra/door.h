@@ -25,6 +25,7 @@
 
 #include <fmt/format.h>
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -159,7 +160,9 @@ class Door {
   // set). The caller is warned `warning_seconds` before, once in a quiet
   // spell; a warning as long as the limit or longer comes at its half.
   void SetIdleLimit(int seconds, int warning_seconds = 30);
-  // Minutes left at which the caller is warned (default 5, 2, 1).
+  // Minutes left at which the caller is warned (default 5, 2, 1). A
+  // session that starts at or below one of them warns once at its first
+  // key wait, with the minutes it has.
   void SetTimeWarnings(std::vector<int> minutes);
   // Replaces the default warning texts.
   void OnTimeWarning(std::function<void(Door&, int minutes_left)> hook);
@@ -203,7 +206,7 @@ class Door {
   std::optional<Key> front_;  // a key looked at and put back
   std::optional<Key> held_;  // a sysop's key behind the caller's
   std::vector<int> time_warnings_ = {5, 2, 1};
-  int last_time_left_ = -1;
+  int last_time_left_ = INT_MAX;  // none looked at yet: the start
   std::function<void(Door&, int)> on_time_warning_, on_idle_warning_;
   std::function<void(Door&, ExitStatus)> on_end_;
   bool ending_ = false;  // the end hooks run
