@@ -12,7 +12,9 @@ namespace wall {
 
 namespace {
 
-bool IsControl(unsigned char c) { return c < 32 || c == 127 || (c >= 0x80 && c <= 0x9F); }
+// The door's text is CP437: 0x80-0x9F are letters there, not C1 controls,
+// and a UTF-8 caller gets them translated by the line.
+bool IsControl(unsigned char c) { return c < 32 || c == 127; }
 
 std::vector<std::string> SplitTabs(const std::string& line) {
   std::vector<std::string> fields(1);

@@ -27,11 +27,11 @@ struct WallEntry {
   std::string message;
 };
 
-// `text` without control bytes (0..31, 127 and the C1 range 0x80..0x9F),
-// blanks at both ends removed, cut to `max_length` bytes. Other bytes
-// (CP437 letters and graphics from 0xA0 up) stay. The C1 bytes are CP437
-// letters too, but a UTF-8 or ISO terminal of the next caller takes them as
-// controls (0x9B is CSI), so they are never stored.
+// `text` without control bytes (0..31 and 127), blanks at both ends
+// removed, cut to `max_length` bytes. Every other byte is a CP437 letter or
+// graphic and stays, 0x80..0x9F (Ç ü é ... ¢ £ ¥ ƒ) included: the door
+// writes CP437, and for a UTF-8 caller the line translates them, so they
+// never reach a terminal as C1 controls.
 std::string CleanText(const std::string& text, size_t max_length);
 
 // The entries of a data file's contents, oldest first; at most the last

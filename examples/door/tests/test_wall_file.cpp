@@ -54,8 +54,9 @@ TEST(CleanText, ControlBytesGoBlanksAreTrimmedLengthIsBounded) {
       {"\x16\x01\x1e\x19" "A\x05\x7f", 44, "A"},  // AVATAR codes too
       {"\x01\x02   ", 44, ""},
       {"caf\xA0 \xB3 |Rred", 44, "caf\xA0 \xB3 |Rred"},  // CP437 and pipes are text
-      // C1 bytes: a UTF-8 or ISO terminal takes 0x9B as CSI, 0x90 as DCS.
-      {"a\x9b" "2Jb\x80\x90\x9f", 44, "a2Jb"},
+      // 0x80-0x9F are CP437 letters (Ç ü é ... ¢ £ ¥ ƒ): "Müller" stays.
+      // A UTF-8 caller gets them translated, never as C1 controls.
+      {"M\x81ller \x80\x82\x9b\x9f", 44, "M\x81ller \x80\x82\x9b\x9f"},
       {std::string(50, 'x'), 44, std::string(44, 'x')},
       {"  " + std::string(10, 'y') + "   z", 12, std::string(10, 'y')},  // cut, then trimmed
   };
