@@ -13,7 +13,8 @@ namespace vantra {
 
 namespace {
 
-volatile sig_atomic_t g_hangup = 0;
+volatile sig_atomic_t g_hangup = 0;  // hang-up signals so far, up to 2
+volatile sig_atomic_t g_in_shell = 0;
 volatile sig_atomic_t g_winch = 0;
 volatile sig_atomic_t g_resumed = 0;
 
@@ -38,8 +39,11 @@ void OnFatal(int sig) {
 }
 
 void OnHangup(int sig) {
-  if (g_hangup) OnFatal(sig);  // asked twice: the door is not listening
-  g_hangup = 1;
+  // Asked twice: the door is not listening. While the sysop's shell runs
+  // the door is listening: it waits for the shell, and ends it on the
+  // second (ShellWait), so the drop file is still written back.
+  if (g_hangup && !g_in_shell) OnFatal(sig);
+  if (g_hangup < 2) g_hangup = g_hangup + 1;
 }
 
 void OnWinch(int) {
@@ -88,6 +92,14 @@ void DefaultSignalsForChild() {
 
 bool HangupSignalled() {
   return g_hangup != 0;
+}
+
+int HangupSignals() {
+  return g_hangup;
+}
+
+void SetShellRunning(bool running) {
+  g_in_shell = running ? 1 : 0;
 }
 
 bool TakeWindowChanged() {
