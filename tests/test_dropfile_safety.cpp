@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "dropfile_fixture.h"
@@ -278,20 +279,33 @@ TEST_F(DropFileSafetyTest, AByteOrderMarkIsSkippedAndKeptForTheBbs) {
   EXPECT_EQ(Door.ComPort, 1) << "comm type 1 (serial) on COM1";
 }
 
+// A temporary is stale when its process is gone and it was last written
+// long ago: a door in another PID namespace sharing the folder has a pid
+// this one cannot see, but its temporary lives only while it writes.
 TEST_F(DropFileSafetyTest, StaleTemporariesOfDeadDoorsAreRemoved) {
   std::string drop = TempDir();
   pid_t dead = fork();
   if (dead == 0) _exit(0);
   ASSERT_GT(dead, 0);
   waitpid(dead, nullptr, 0);
-  const std::string stale = "DOOR.SYS.new-" + std::to_string(dead) + "-0";
-  const std::string live = "DOOR.SYS.new-" + std::to_string(getpid()) + "-3";
-  const std::string other = "DOOR.SYS.new-notapid";
-  for (const std::string& n : {stale, live, other}) Put(drop + n, "half a drop file");
+  const auto now = fs::file_time_type::clock::now();
+  const auto old = now - std::chrono::minutes(20);
+  const struct {
+    std::string name;
+    fs::file_time_type written;
+    bool kept;
+  } temporaries[] = {
+      {"DOOR.SYS.new-" + std::to_string(dead) + "-0", old, false},
+      {"DOOR.SYS.new-" + std::to_string(dead) + "-1", now, true},  // unseen, writing now
+      {"DOOR.SYS.new-" + std::to_string(getpid()) + "-3", old, true},  // a running door's own
+      {"DOOR.SYS.new-notapid", old, true},
+  };
+  for (const auto& t : temporaries) {
+    Put(drop + t.name, "half a drop file");
+    fs::last_write_time(drop + t.name, t.written);
+  }
   ASSERT_EQ(LoadDropFile(drop, "DOOR.SYS", 2, kDoorSys), "");
-  EXPECT_FALSE(fs::exists(drop + stale));
-  EXPECT_TRUE(fs::exists(drop + live)) << "a running door's temporary is its own";
-  EXPECT_TRUE(fs::exists(drop + other));
+  for (const auto& t : temporaries) EXPECT_EQ(fs::exists(drop + t.name), t.kept) << t.name;
 }
 
 // The hang-up signal asked twice while the door writes back: the process

@@ -27,6 +27,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace vantra {
@@ -276,9 +277,18 @@ long TemporaryPid(const std::string& name, const std::string& base) {
   return pid > 0 ? pid : -1;
 }
 
+// A temporary lives only while its door writes (milliseconds); one
+// written longer ago than this is no write under way.
+constexpr time_t kStaleTemporarySeconds = 600;
+
 // A temporary whose process is gone is a leftover of a door that was
 // killed while it wrote; a process that lives (or that we may not signal:
-// another user's) keeps its own.
+// another user's) keeps its own. The pid in the name is taken to be one of
+// this PID namespace: a door in a container sharing the folder has pids we
+// cannot see, so a temporary must also be older than
+// kStaleTemporarySeconds, which no write of a live door is. A dead door's
+// pid taken by a new process keeps its leftover (harmless: it is never read
+// and the names of new temporaries differ).
 void RemoveStale(int dfd, const std::string& base) {
   int copy = dup(dfd);
   if (copy < 0) return;
@@ -290,8 +300,11 @@ void RemoveStale(int dfd, const std::string& base) {
   std::vector<std::string> stale;
   while (dirent* e = readdir(d)) {
     long pid = TemporaryPid(e->d_name, base);
-    if (pid > 0 && pid != long(getpid()) && kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-      stale.push_back(e->d_name);
+    if (pid <= 0 || pid == long(getpid())) continue;
+    struct stat st;
+    if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (time(nullptr) - st.st_mtime < kStaleTemporarySeconds) continue;
+    if (kill(pid_t(pid), 0) != 0 && errno == ESRCH) stale.push_back(e->d_name);
   }
   closedir(d);
   for (const std::string& name : stale) unlinkat(dfd, name.c_str(), 0);
