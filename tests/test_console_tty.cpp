@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -119,6 +120,44 @@ TEST(TtyConsoleTest, SysopLinesNeverGoToTheCallersLine) {
     std::string got = ReadAll(ours);
     close(ours);
     EXPECT_EQ(got, c.heard ? "for the sysop\n" : "");
+  }
+}
+
+// A log pipe or socket on stderr that stopped reading: the sysop's line is
+// given up after a while, the door goes on to its end.
+TEST(TtyConsoleTest, SysopLinesNeverHoldOnALogNobodyReads) {
+  for (bool socket : {false, true}) {
+    SCOPED_TRACE(socket ? "a socket" : "a pipe");
+    int ends[2];
+    ASSERT_EQ(socket ? socketpair(AF_UNIX, SOCK_STREAM, 0, ends) : pipe(ends), 0);
+    const int ours = ends[0], theirs = ends[1];
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ours);
+      dup2(theirs, STDERR_FILENO);
+      // Filled through a description of its own: stderr's stays blocking.
+      const std::string self = "/proc/self/fd/" + std::to_string(theirs);
+      const int fill = socket ? theirs : open(self.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fill < 0) _exit(2);
+      const std::string block(4096, 'x');
+      while ((socket ? send(fill, block.data(), block.size(), MSG_DONTWAIT)
+                     : write(fill, block.data(), block.size())) > 0) {
+      }
+      PrintForSysop("for the sysop");
+      _exit(0);
+    }
+    close(theirs);
+    int status = -1;
+    for (int i = 0; i < 100 && waitpid(child, &status, WNOHANG) == 0; ++i) usleep(50000);
+    if (waitpid(child, &status, WNOHANG) == 0) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      ADD_FAILURE() << "the sysop's line held the door";
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    close(ours);
   }
 }
 

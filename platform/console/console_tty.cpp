@@ -7,11 +7,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <syslog.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -59,6 +62,34 @@ bool WriteAllRaw(int fd, const char* p, size_t n) {
     n -= size_t(w);
   }
   return true;
+}
+
+// `text` to a pipe or socket that may have stopped reading (a BBS's log),
+// without making its descriptor, which others share, non-blocking: a socket
+// is sent to with MSG_DONTWAIT; a pipe is written in pieces of PIPE_BUF
+// once poll says it has room, which such a write never waits for. What
+// finds no room for kSequenceWaitMs is dropped.
+void WriteBounded(int fd, const std::string& text, bool socket) {
+  const char* p = text.data();
+  size_t n = text.size();
+  int refused = 0;  // writes refused in a row although poll said room
+  while (n > 0 && refused < 10) {
+    struct pollfd pfd = {fd, POLLOUT, 0};
+    const int ready = ::poll(&pfd, 1, kSequenceWaitMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || !(pfd.revents & POLLOUT)) return;
+    const size_t piece = std::min<size_t>(n, PIPE_BUF);
+    const ssize_t w = socket ? ::send(fd, p, piece, MSG_DONTWAIT | MSG_NOSIGNAL)
+                             : ::write(fd, p, piece);
+    if (w < 0 && (errno == EINTR || errno == EAGAIN)) {
+      ++refused;
+      continue;
+    }
+    if (w <= 0) return;
+    refused = 0;
+    p += w;
+    n -= size_t(w);
+  }
 }
 
 // A descriptor of the terminal on fd that does not block, or -1.
@@ -138,7 +169,17 @@ void PrintForSysop(const std::string& line) {
     syslog(LOG_USER | LOG_NOTICE, "%s", line.c_str());
     return;
   }
-  int fd = ::isatty(STDERR_FILENO) ? OpenScreen(STDERR_FILENO) : -1;
+  if (!::isatty(STDERR_FILENO)) {
+    struct stat st;
+    if (::fstat(STDERR_FILENO, &st) == 0 && S_ISREG(st.st_mode)) {
+      std::fputs(text.c_str(), stderr);  // a file takes it at once
+      std::fflush(stderr);
+    } else {
+      WriteBounded(STDERR_FILENO, text, S_ISSOCK(st.st_mode));
+    }
+    return;
+  }
+  int fd = OpenScreen(STDERR_FILENO);
   if (fd < 0) {
     std::fputs(text.c_str(), stderr);
     std::fflush(stderr);
