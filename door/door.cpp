@@ -104,15 +104,6 @@ void CheckSysopKey(std::string& key) {
   SysopKeyCheck(key);
 }
 
-// Seconds from `then` (ClockSeconds or whole seconds) to now, across
-// midnight. A time kept in whole seconds is rounded and may lie up to half
-// a second ahead of the clock: that is no day gone by, it is no time.
-double SecondsSince(double then) {
-  double d = double(ClockSeconds()) - then;
-  if (d < -1) d += 86400;
-  return d < 0 ? 0 : d;
-}
-
 }  // namespace
 
 // The frame of one RunDoor: the hooks into the session's end and what the

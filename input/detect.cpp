@@ -20,16 +20,6 @@ namespace vantra {
 
 namespace {
 
-// Seconds from `start` to now on the seconds-since-midnight clock. The
-// clock reads 86400 and a little during the first second of the day and
-// drops to 1 after it; a negative difference therefore means the day turned
-// over, whichever side of that second the wait began on.
-float SecondsSince(float start) {
-  float elapsed = ClockSeconds() - start;
-  if (elapsed < 0) elapsed += 86400.0f;
-  return elapsed;
-}
-
 bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() &&
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;

@@ -20,9 +20,7 @@ namespace vantra {
 // from MinuteMark + 60.5 seconds on.
 int InputRound::WaitMs() const {
   if (!rules_.check || rules_.wait_ms != kKeyWaitMs) return rules_.wait_ms;
-  double until = double(Door.MinuteMark) + 60.5 - double(TimeOfDay());
-  if (until > 43200) until -= 86400;   // the mark before midnight, now after
-  if (until < -43200) until += 86400;  // the mark just after midnight
+  const double until = 60.5 - SecondsBetween(Door.MinuteMark, TimeOfDay());
   if (until > 61) return rules_.wait_ms;  // a mark ahead of the clock: look often
   return std::max(rules_.wait_ms, int(until * 1000));
 }

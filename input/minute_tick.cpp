@@ -2,13 +2,13 @@
 //
 // A tick is due after more than 60 whole seconds since the last one and
 // the new mark is the time of the tick itself, so a counted minute lasts at
-// least 61 seconds. The idle limit is looked at only when a tick is due.
-// Both differences add a day when they come out negative, which carries
-// them across midnight. The idle time is measured from LastActivity in whole
-// seconds rounded to the nearest, which can stand up to half a second ahead
-// of the clock just after an output; a negative idle time only counts as
-// midnight when it is more than half a day, else the caller was active just
-// now and the idle time is 0.
+// least 61 seconds. A mark ahead of the clock (a clock set back) makes a
+// tick due at once, which takes the mark back to the clock. The idle limit
+// is looked at only when a tick is due. Both differences are the clock's
+// SecondsBetween, which carries them across midnight. The idle time is
+// measured from LastActivity in whole seconds rounded to the nearest, which
+// can stand up to half a second ahead of the clock just after an output:
+// then the caller was active just now and the idle time is 0.
 //
 // TimeLeft never goes below 0: the last minute ends the session with 0
 // minutes, and a session that starts with none ends at once (EndTimeUp).
@@ -27,10 +27,8 @@ namespace vantra {
 
 namespace {
 
-constexpr int32_t kDay = 86400;
 constexpr int32_t kMinute = 60;
 int32_t idle_limit = kDefaultIdleLimit;  // seconds; 0: none
-constexpr double kHalfDay = 43200.0;
 
 }  // namespace
 
@@ -38,15 +36,10 @@ void SetIdleLimit(int32_t seconds) { idle_limit = seconds < 0 ? 0 : seconds; }
 
 void MinuteTick() {
   int32_t now = Round32(TimeOfDay());
-  int32_t elapsed = now - Door.MinuteMark;
-  if (elapsed < 0) elapsed += kDay;
-  if (elapsed <= kMinute) return;
+  const double elapsed = SecondsBetween(Door.MinuteMark, now);
+  if (elapsed >= 0 && elapsed <= kMinute) return;
 
-  double idle = double(ClockSeconds()) - double(Door.LastActivity);
-  if (idle < -kHalfDay)
-    idle += kDay;
-  else if (idle < 0)
-    idle = 0;
+  const double idle = SecondsSince(Door.LastActivity);
   if (idle_limit > 0 && idle >= idle_limit) {
     CurrentPlatform().ConsoleClear();
     ExitDoorAndEnd(kExitIdle);

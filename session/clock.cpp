@@ -37,4 +37,20 @@ int32_t ClockSecondsRounded() {
   return Round32(ClockSeconds());
 }
 
+double SecondsBetween(double mark, double now) {
+  // Both readings lie in [0, 86402): one day added or taken is enough.
+  double d = now - mark;
+  if (d >= kDay / 2) {
+    d -= kDay;
+  } else if (d < -kDay / 2) {
+    d += kDay;
+  }
+  return d;
+}
+
+double SecondsSince(double mark) {
+  const double d = SecondsBetween(mark, double(ClockSeconds()));
+  return d < 0 ? 0 : d;
+}
+
 }  // namespace vantra

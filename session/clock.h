@@ -18,4 +18,17 @@ int32_t ClockSecondsRounded();
 // first-second rule of ClockSeconds: what the minute tick counts in.
 float TimeOfDay();
 
+// Seconds from `mark` to `now`, two readings of the seconds-since-midnight
+// clock (ClockSeconds, TimeOfDay, or either rounded to whole seconds),
+// across midnight: the difference is taken on the nearer side of the day,
+// in [-43200, 43200). So the first second of the day, which ClockSeconds
+// reads as 86400 and TimeOfDay as 0, is the same second for both. A
+// negative result is a mark ahead of `now`: a reading rounded up to the
+// next whole second, or a clock set back.
+double SecondsBetween(double mark, double now);
+
+// Seconds from `mark` to ClockSeconds() now, across midnight; a mark ahead
+// of the clock counts as no time gone by.
+double SecondsSince(double mark);
+
 }  // namespace vantra

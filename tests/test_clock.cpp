@@ -77,6 +77,40 @@ TEST_F(ClockTest, SecondsSinceMidnightInSinglePrecision) {
   EXPECT_EQ(ClockSecondsRounded(), 45298);
 }
 
+// The one difference of two clock readings every wait, tick and deadline
+// takes: across midnight, with the first second that ClockSeconds reads as
+// 86400 and TimeOfDay as 0, and a mark a little ahead.
+TEST_F(ClockTest, SecondsBetweenReadingsAcrossMidnight) {
+  struct Case {
+    double mark, now, seconds;
+  } cases[] = {
+      {43200, 43260, 60},       {86390, 55, 65},          // 23:59:50 to 00:00:55
+      {86401, 1, 0},            {86400.5, 1.5, 1},        // the first second, both ways
+      {86399.5, 86400.3, 0.8},  {86390, 86401, 11},       // into the first second
+      {1, 86401, 0},            {55, 86390, -65},         // a mark ahead, across midnight
+      {1000.5, 1000, -0.5},     {0, 43199, 43199},        // rounded up; half a day
+      {0, 43200, -43200},       {43200, 0, -43200},
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(SecondsBetween(c.mark, c.now), c.seconds, 1e-3) << c.mark << " to " << c.now;
+
+  struct Since {
+    double mark;
+    int h, m, s, hs;
+    double seconds;
+  } since[] = {
+      {86399.5, 0, 0, 0, 30, 0.8},  // ClockSeconds 86400.3
+      {86399.5, 0, 0, 1, 20, 1.7},  // ClockSeconds 1.2
+      {86340, 0, 2, 0, 0, 180},     {45296, 12, 34, 56, 0, 0},
+      {45297, 12, 34, 56, 50, 0},   // a rounded mark ahead of the clock: no time
+      {45000, 12, 34, 56, 0, 296},
+  };
+  for (const auto& c : since) {
+    sp.SetTime(c.h, c.m, c.s, c.hs);
+    EXPECT_NEAR(SecondsSince(c.mark), c.seconds, 1e-2) << c.mark << " at " << c.h << ":" << c.m;
+  }
+}
+
 TEST_F(ClockTest, AMinuteIsCountedAfterMoreThanSixtySeconds) {
   Session(30, int32_t(Hms(12, 0, 0)), int32_t(Hms(12, 0, 0)));
   sp.SetTime(12, 1, 0, 49);  // 60 whole seconds: no tick
