@@ -1,6 +1,6 @@
 // The input round: one look at everything a waiting door listens to, used
 // by every wait for input (GetKey, the chat, the dialog box's wait for the
-// rest of a cursor sequence, the terminal probe's wait for its answer).
+// rest of a cursor sequence, the two terminal probes' waits for their answers).
 //
 // A round, in this order: what the caller's terminal told about itself
 // (window size, name) is taken into the session when the wait saw it

@@ -2,7 +2,7 @@
 // session, and a UTF-8 caller's output and keys through the whole door
 // (the local screen stays CP437).
 #include "fixture.h"
-#include "terminal/charset.h"
+#include "input/charset_probe.h"
 
 namespace vantra::test {
 namespace {

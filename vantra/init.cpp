@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 
+#include "input/charset_probe.h"
 #include "input/sysop_keys.h"
 #include "platform/platform.h"
 #include "input/minute_tick.h"
@@ -19,7 +20,6 @@
 #include "session/clock.h"
 #include "session/config.h"
 #include "session/door_files.h"
-#include "terminal/charset.h"
 #include "session/door_state.h"
 #include "session/dropfile.h"
 #include "session/exit.h"
