@@ -3,7 +3,7 @@
 #include "demo/demos.h"
 #include "demo/songs.h"
 #include "demo/widget_demos.h"
-#include "platform/music_player.h"
+#include "terminal/music_player.h"
 #include "test_demo_operator.h"
 
 namespace vantra::test {

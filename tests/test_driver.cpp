@@ -3,7 +3,7 @@
 #include <random>
 
 #include "fixture.h"
-#include "platform/music_player.h"
+#include "terminal/music_player.h"
 
 namespace vantra::test {
 namespace {

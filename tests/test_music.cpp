@@ -1,6 +1,6 @@
 // ANSI music on the wire and on the speaker; the emulation probe.
 #include "fixture.h"
-#include "platform/music_player.h"
+#include "terminal/music_player.h"
 
 namespace vantra::test {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/music_player.h"
 #include "platform/scripted.h"
+#include "terminal/music_player.h"
 
 namespace vantra {
 namespace {

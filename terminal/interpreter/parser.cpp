@@ -19,11 +19,11 @@
 #include <cstring>
 #include <string>
 
-#include "platform/music_player.h"
 #include "platform/platform.h"
 #include "session/door_state.h"
 #include "terminal/interpreter/replies.h"
 #include "terminal/interpreter/screen.h"
+#include "terminal/music_player.h"
 
 namespace vantra {
 

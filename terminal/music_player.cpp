@@ -15,7 +15,7 @@
 // octaves, tempo) or ignored (N above 84, a 0 length); "X" and "=" need a
 // program's variables, which a door has not, so they are skipped to the
 // next ";". No note sounds longer than 10 s and no tune longer than 5 min.
-#include "platform/music_player.h"
+#include "terminal/music_player.h"
 
 #include <algorithm>
 #include <cctype>
