@@ -322,7 +322,9 @@ std::string Door::RawKey(int max_ms, bool& from_sysop) {
       return key;
     }
     Watch();
-    if (max_ms >= 0 && SecondsSince(start) * 1000 >= max_ms) return "";
+    // A clock set back (a negative time) ends the wait as if it were over.
+    const double waited = SecondsSince(start);
+    if (max_ms >= 0 && (waited < 0 || waited * 1000 >= max_ms)) return "";
   }
 }
 
@@ -339,7 +341,8 @@ std::optional<Key> Door::NextKey(int max_ms) {
     if (decoder_.Pending()) {
       wait = kEscapeWaitMs;  // a sequence begun is waited for to its end
     } else if (max_ms >= 0) {
-      wait = max_ms - int(SecondsSince(start) * 1000);
+      const double waited = SecondsSince(start);
+      wait = waited < 0 ? 0 : max_ms - int(waited * 1000);
       if (wait <= 0) return std::nullopt;
     }
     bool sysop = false;
@@ -419,7 +422,7 @@ void Door::Watch() {
     }
   }
   if (idle_limit_ <= 0) return;
-  const double idle = SecondsSince(State().LastActivity);
+  const double idle = std::max(0.0, SecondsSince(State().LastActivity));
   if (idle >= idle_limit_) {
     CurrentPlatform().ConsoleClear();
     ExitDoorAndEnd(kExitIdle);

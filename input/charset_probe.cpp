@@ -63,7 +63,10 @@ int16_t AskTerminal() {
   std::string answer;
   int columns = 0;
   const double start = ClockSeconds();
-  while (SecondsSince(start) < kCharsetProbeHundredths / 100.0) {
+  for (;;) {
+    // A clock set back (a negative time) ends the wait as if it were over.
+    const double waited = SecondsSince(start);
+    if (waited < 0 || waited >= kCharsetProbeHundredths / 100.0) break;
     const RoundResult r = round.Next();
     if (r.gone) break;
     if (r.caller < 0) continue;

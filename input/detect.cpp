@@ -62,12 +62,14 @@ int16_t DetectTerminal() {
       // Keep the string short however much noise arrives.
       if (answer.size() > 64) answer.erase(0, answer.size() - kAvatarAnswer.size());
     }
+    // A clock set back (a negative time) ends a wait as if it were over.
+    const double waited = SecondsSince(start);
     if (pausing) {
-      if (r.local_waiting || SecondsSince(start) >= 1.0f) {
+      if (r.local_waiting || waited < 0 || waited >= 1.0f) {
         pausing = false;
         start = ClockSeconds();
       }
-    } else if (SecondsSince(start) >= 1.1f) {
+    } else if (waited < 0 || waited >= 1.1f) {
       return 0;
     }
   }

@@ -44,13 +44,14 @@ int16_t ReadCallerByteWithin100ms() {
   rules.local = RoundRules::Local::kLeave;
   rules.wait_ms = 10;
   InputRound round(rules);
-  const float t0 = ClockSeconds();
+  const double start = ClockSeconds();
   for (int polls = 0;; ++polls) {
     RoundResult r = round.Next();
     if (r.gone) ExitDoorAndEnd(kExitCarrierLost);
     if (r.caller > 0) return r.caller;
-    const float now = ClockSeconds();
-    if (!(t0 + 0.1f > now) || now < t0 || polls >= kMaxSequencePolls) return 0;
+    // A clock set back (a negative time) ends the wait as if it were over.
+    const double waited = SecondsSince(start);
+    if (waited < 0 || waited >= 0.1f || polls >= kMaxSequencePolls) return 0;
   }
 }
 

@@ -14,6 +14,7 @@
 // minutes, and a session that starts with none ends at once (EndTimeUp).
 #include "input/minute_tick.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -39,7 +40,7 @@ void MinuteTick() {
   const double elapsed = SecondsBetween(Door.MinuteMark, now);
   if (elapsed >= 0 && elapsed <= kMinute) return;
 
-  const double idle = SecondsSince(Door.LastActivity);
+  const double idle = std::max(0.0, SecondsSince(Door.LastActivity));
   if (idle_limit > 0 && idle >= idle_limit) {
     CurrentPlatform().ConsoleClear();
     ExitDoorAndEnd(kExitIdle);

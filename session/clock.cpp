@@ -49,8 +49,7 @@ double SecondsBetween(double mark, double now) {
 }
 
 double SecondsSince(double mark) {
-  const double d = SecondsBetween(mark, double(ClockSeconds()));
-  return d < 0 ? 0 : d;
+  return SecondsBetween(mark, double(ClockSeconds()));
 }
 
 }  // namespace vantra

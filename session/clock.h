@@ -27,8 +27,10 @@ float TimeOfDay();
 // next whole second, or a clock set back.
 double SecondsBetween(double mark, double now);
 
-// Seconds from `mark` to ClockSeconds() now, across midnight; a mark ahead
-// of the clock counts as no time gone by.
+// SecondsBetween(mark, ClockSeconds()): the seconds from `mark` to now.
+// Negative when the mark is ahead of the clock: a measure of idleness takes
+// that as no time, a wait as its end (the clock was set back, and the wait
+// cannot tell how long it has waited).
 double SecondsSince(double mark);
 
 }  // namespace vantra

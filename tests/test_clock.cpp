@@ -102,7 +102,7 @@ TEST_F(ClockTest, SecondsBetweenReadingsAcrossMidnight) {
       {86399.5, 0, 0, 0, 30, 0.8},  // ClockSeconds 86400.3
       {86399.5, 0, 0, 1, 20, 1.7},  // ClockSeconds 1.2
       {86340, 0, 2, 0, 0, 180},     {45296, 12, 34, 56, 0, 0},
-      {45297, 12, 34, 56, 50, 0},   // a rounded mark ahead of the clock: no time
+      {45297, 12, 34, 56, 50, -0.5},  // a rounded mark ahead of the clock
       {45000, 12, 34, 56, 0, 296},
   };
   for (const auto& c : since) {

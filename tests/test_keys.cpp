@@ -87,6 +87,32 @@ TEST_F(KeysTest, WaitingIdlesAndTheReturnedKeyMarksTheActivity) {
   EXPECT_EQ(Door.LastActivity, 43208);
 }
 
+// The tenth of a second a key sequence's next byte is waited for runs on
+// across midnight, where the clock drops from 86401 to 1 (the first second
+// reads as 86400 and more), and ends at once when the clock is set back.
+TEST_F(KeysTest, TheSequenceByteWaitRunsAcrossMidnight) {
+  struct Case {
+    const char* name;
+    int h, m, s, hs;
+    double step;  // the clock moved after the first wait, 0: not
+    int16_t byte;
+  } cases[] = {
+      {"across midnight", 0, 0, 0, 97, 0, 'x'},
+      {"a day's middle", 12, 0, 0, 0, 0, 'x'},
+      {"clock set back an hour", 12, 0, 0, 0, -3600, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sp.Reset();
+    ResetDoorState();
+    Remote();
+    sp.SetTime(c.h, c.m, c.s, c.hs);
+    if (c.step != 0) sp.AtIdleWait(1, [&] { sp.Advance(c.step); });
+    sp.At(0.05, [this] { sp.QueueCallerBytes("x"); });
+    EXPECT_EQ(ReadCallerByteWithin100ms(), c.byte);
+  }
+}
+
 TEST_F(KeysTest, CarrierLossEndsTheSessionWithinOneRound) {
   std::string path = TempDir() + "DOOR.SYS";
   std::string sys;
