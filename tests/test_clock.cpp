@@ -84,12 +84,12 @@ TEST_F(ClockTest, SecondsBetweenReadingsAcrossMidnight) {
   struct Case {
     double mark, now, seconds;
   } cases[] = {
-      {43200, 43260, 60},       {86390, 55, 65},          // 23:59:50 to 00:00:55
-      {86401, 1, 0},            {86400.5, 1.5, 1},        // the first second, both ways
-      {86399.5, 86400.3, 0.8},  {86390, 86401, 11},       // into the first second
-      {1, 86401, 0},            {55, 86390, -65},         // a mark ahead, across midnight
-      {1000.5, 1000, -0.5},     {0, 43199, 43199},        // rounded up; half a day
-      {0, 43200, -43200},       {43200, 0, -43200},
+      {43200, 43260, 60},      {86390, 55, 65},     // 23:59:50 to 00:00:55
+      {86401, 1, 0},           {86400.5, 1.5, 1},   // the first second, both ways
+      {86399.5, 86400.3, 0.8}, {86390, 86401, 11},  // into the first second
+      {1, 86401, 0},           {55, 86390, -65},    // a mark ahead, across midnight
+      {1000.5, 1000, -0.5},    {0, 43199, 43199},   // rounded up; half a day
+      {0, 43200, -43200},      {43200, 0, -43200},
   };
   for (const auto& c : cases)
     EXPECT_NEAR(SecondsBetween(c.mark, c.now), c.seconds, 1e-3) << c.mark << " to " << c.now;
@@ -101,7 +101,7 @@ TEST_F(ClockTest, SecondsBetweenReadingsAcrossMidnight) {
   } since[] = {
       {86399.5, 0, 0, 0, 30, 0.8},  // ClockSeconds 86400.3
       {86399.5, 0, 0, 1, 20, 1.7},  // ClockSeconds 1.2
-      {86340, 0, 2, 0, 0, 180},     {45296, 12, 34, 56, 0, 0},
+      {86340, 0, 2, 0, 0, 180},      {45296, 12, 34, 56, 0, 0},
       {45297, 12, 34, 56, 50, -0.5},  // a rounded mark ahead of the clock
       {45000, 12, 34, 56, 0, 296},
   };
