@@ -128,12 +128,17 @@ void BM_DisplayFileSideBySide(benchmark::State& state) {
     return;
   }
   const int64_t start = s.telnet_client.Received();
+  Platform& platform = CurrentPlatform();
   std::vector<double> telnet_ns, local_ns;
   bool telnet_first = true;
   for (auto _ : state) {
     double spent = 0;
     for (int pass = 0; pass < 2; ++pass) {
       const bool telnet = (pass == 0) == telnet_first;
+      // What the last telnet pass left (gathered, or still on the line's
+      // writer thread) leaves first, untimed: each pass has the machine to
+      // itself.
+      while (platform.ComOutputWaiting() > 0 && !platform.ComCarrierLost()) platform.ComOutputWait(100);
       Door.ComPort = telnet ? 1 : 0;
       const int64_t t0 = MonotonicNs();
       DisplayFile(s.path);
@@ -144,8 +149,6 @@ void BM_DisplayFileSideBySide(benchmark::State& state) {
     telnet_first = !telnet_first;
     state.SetIterationTime(spent / 1e9);
   }
-  Door.ComPort = 1;
-  Platform& platform = CurrentPlatform();
   while (platform.ComOutputWaiting() > 0 && !platform.ComCarrierLost()) platform.ComOutputWait(100);
   Door.ComPort = 0;
   const int64_t expected = start + int64_t(state.iterations()) * s.size;
@@ -207,6 +210,31 @@ void BM_DisplayFileUtf8SideBySide(benchmark::State& state) {
   state.counters["utf8_over_cp437"] = u > 0 ? c / u : 0;
 }
 
+// The UTF-8 translation alone over the same file, in the pieces the line's
+// writer thread takes it in: its rate in bytes of the file.
+void BM_Utf8Encoder(benchmark::State& state) {
+  LineSetup& s = Setup();
+  std::string file(std::size_t(s.size), '\0');
+  const int fd = open(s.path.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool read_all = fd >= 0 && pread(fd, file.data(), file.size(), 0) == ssize_t(file.size());
+  if (fd >= 0) close(fd);
+  if (!read_all) {
+    state.SkipWithError("cannot read the file");
+    return;
+  }
+  Utf8Encoder encoder;
+  std::string out;
+  for (auto _ : state) {
+    for (std::size_t at = 0; at < file.size(); at += std::size_t(kChunk)) {
+      out.clear();
+      const std::size_t n = std::min(file.size() - at, std::size_t(kChunk));
+      encoder.Append(reinterpret_cast<const uint8_t*>(file.data() + at), n, out);
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * s.size);
+}
+
 // The same file read in the same pieces and sent on a socket of the same
 // kind, with nothing in between: what the machine's loopback can do.
 void BM_PlainCopySocket(benchmark::State& state) {
@@ -246,6 +274,7 @@ void BM_PlainCopySocket(benchmark::State& state) {
   benchmark::RegisterBenchmark("DisplayFile/interpreter_only", BM_DisplayFileLocal)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
+  benchmark::RegisterBenchmark("DisplayFile/utf8_encoder", BM_Utf8Encoder)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("DisplayFile/side_by_side", BM_DisplayFileSideBySide)
       ->Unit(benchmark::kMillisecond)
       ->MinTime(0.5)

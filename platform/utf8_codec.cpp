@@ -2,6 +2,7 @@
 // strict decoder of utf8_codec.h.
 #include "platform/utf8_codec.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -26,36 +27,42 @@ constexpr std::array<uint8_t, 256> MakeKinds() {
 }
 constexpr std::array<uint8_t, 256> kKinds = MakeKinds();
 
-// What a byte becomes in the text state: itself, or its glyph's UTF-8.
-struct TextEntry {
-  char bytes[4];
-  uint8_t size;
-};
-
-const std::array<TextEntry, 256>& TextTable() {
-  static const std::array<TextEntry, 256> table = [] {
-    std::array<TextEntry, 256> t{};
+// What a byte becomes in the text state: itself, or its glyph's UTF-8, as
+// the four bytes of the low half in memory order, and how many of them
+// count in the high half: one load per byte.
+const std::array<uint64_t, 256>& TextTable() {
+  static const std::array<uint64_t, 256> table = [] {
+    std::array<uint64_t, 256> t{};
     for (int b = 0; b < 256; ++b) {
-      TextEntry& e = t[size_t(b)];
+      char bytes[4] = {char(b), 0, 0, 0};
+      uint64_t size = 1;
       if (kKinds[size_t(b)] == kGlyph) {
         const std::string_view g = Cp437GlyphUtf8(uint8_t(b));
-        e.size = uint8_t(g.size());
-        std::memcpy(e.bytes, g.data(), g.size());
-      } else {
-        e.size = 1;
-        e.bytes[0] = char(b);
+        size = g.size();
+        std::memcpy(bytes, g.data(), g.size());
       }
+      uint32_t low = 0;
+      std::memcpy(&low, bytes, 4);
+      t[size_t(b)] = low | (size << 32);
     }
     return t;
   }();
   return table;
 }
 
+// True when all eight bytes are printable ASCII (0x20 to 0x7E), which a
+// UTF-8 terminal takes as they are. With the top bits clear no sum below
+// carries into the next byte.
+inline bool AllPrintable(uint64_t x) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+  return (x & kTops) == 0 && ((x + 0x60 * kOnes) & kTops) == kTops && ((x + kOnes) & kTops) == 0;
+}
+
 }  // namespace
 
 void Utf8Encoder::Append(const uint8_t* bytes, std::size_t n, std::string& out) {
   if (n == 0) return;
-  const std::array<TextEntry, 256>& table = TextTable();
+  const std::array<uint64_t, 256>& table = TextTable();
   // Room for the worst case once (a glyph is at most three bytes, all else
   // one; +1 as every text entry copies four), written through a pointer
   // and cut to what was written at the end.
@@ -69,12 +76,28 @@ void Utf8Encoder::Append(const uint8_t* bytes, std::size_t n, std::string& out) 
     const uint8_t b = bytes[i];
     switch (state) {
       case State::kText:
-        // The run up to the next ESC in one tight loop; each entry is read
-        // whole before anything is written.
-        for (; i < n && kKinds[bytes[i]] != kEsc; ++i) {
-          const TextEntry e = table[bytes[i]];
-          std::memcpy(p, e.bytes, 4);
-          p += e.size;
+        // The run up to the next ESC in one tight loop: eight bytes of
+        // printable ASCII at a time as they are, any other byte through the
+        // table (four bytes written, its size kept).
+        while (i < n) {
+          if (i + 8 <= n) {
+            uint64_t x;
+            std::memcpy(&x, bytes + i, 8);
+            if (AllPrintable(x)) {
+              std::memcpy(p, &x, 8);
+              p += 8;
+              i += 8;
+              continue;
+            }
+          }
+          const std::size_t stop = std::min(n, i + 8);
+          for (; i < stop && bytes[i] != kEscape; ++i) {
+            const uint64_t e = table[bytes[i]];
+            const uint32_t glyph = uint32_t(e);
+            std::memcpy(p, &glyph, 4);
+            p += e >> 32;
+          }
+          if (i < stop) break;  // an ESC
         }
         if (i < n) {
           *p++ = char(kEscape);

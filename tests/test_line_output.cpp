@@ -48,10 +48,17 @@ class LineOutputTest : public DoorTest {
 // -1 when it never did within 20 s).
 double SecondsUntilLost(LineKit& kit) {
   const std::string chunk(16384, 'x');
-  for (int i = 0; i < 256 && kit.OutputWaiting() < 65536; ++i) kit.WriteString(chunk);
+  std::vector<pollfd> none;
+  // The line may take output on a thread of its own: held back means still
+  // waiting after the line had its chance.
+  for (int i = 0; i < 256; ++i) {
+    kit.WriteString(chunk);
+    if (kit.OutputWaiting() < 65536) continue;
+    kit.WaitOutput(100, none);
+    if (kit.OutputWaiting() >= 65536) break;
+  }
   EXPECT_GT(kit.OutputWaiting(), 0u) << "the line took everything";
   const auto start = std::chrono::steady_clock::now();
-  std::vector<pollfd> none;
   while (kit.CarrierLost() == 0) {
     const double s =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -21,6 +21,7 @@ namespace {
 class StdioLine : public StreamLine {
  public:
   StdioLine() : StreamLine(STDIN_FILENO, STDOUT_FILENO) {
+    UseWriterThread();
     signal(SIGPIPE, SIG_IGN);
     in_flags_ = fcntl(STDIN_FILENO, F_GETFL);
     out_flags_ = fcntl(STDOUT_FILENO, F_GETFL);
@@ -44,6 +45,7 @@ class StdioLine : public StreamLine {
   // take their numbers.
   void SetDTR(int16_t on) override {
     if (on || closed_) return;
+    MarkLost();  // the writer thread is done with standard output first
     Restore();
     int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null_fd >= 0) {
@@ -51,7 +53,6 @@ class StdioLine : public StreamLine {
       dup2(null_fd, STDOUT_FILENO);
       close(null_fd);
     }
-    MarkLost();
     closed_ = true;
   }
 

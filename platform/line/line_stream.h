@@ -5,14 +5,28 @@
 // carrier as the descriptor shows it (end of file, hang-up, a failed
 // write, or a line that has taken nothing for the stall limit). The
 // serial, telnet and standard-I/O lines build on it.
+//
+// A socket or a pipe (telnet, standard I/O) also has a writer thread of
+// its own, started the first time it is needed: a piece of gathered output
+// that is full, or a screen the line would not take at once, is handed to
+// it, and it translates (UTF-8), encodes (telnet) and sends while the door
+// gathers the next. A small screen still leaves from the door's thread in
+// one write when the door waits and the writer has nothing. A serial line
+// writes from the door's thread only, at its own speed, under XON/XOFF and
+// CTS.
 #pragma once
 
 #include <sys/types.h>
 
+#include <pthread.h>
+
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/line/line.h"
 #include "platform/system/monotonic.h"
@@ -28,23 +42,30 @@ class StreamLine : public LineKit {
   // Gathered output of this size goes to the line without waiting for the
   // door to wait.
   static constexpr size_t kTransmitChunk = 65536;
+  // On a line with a writer thread, gathered output of this size is handed
+  // to the thread at once: the door gathers the next piece while the thread
+  // sends this one, and the two stay within the output path's backlog of
+  // 64 kB (a display file's piece is 32000 bytes).
+  static constexpr size_t kHandOffChunk = 16384;
   // At the end the door waits for its output to leave while the line keeps
   // taking it, until it has taken nothing for kEndStallMs, and for
   // kEndLimitMs at most in all.
   static constexpr int kEndStallMs = 3000;
   static constexpr int kEndLimitMs = 10000;
 
+  ~StreamLine() override;
+
   int16_t CharsWaiting() override;
   int16_t ReadChar() override;
   int16_t WriteChar(uint8_t b) override;
   void WriteString(const std::string& bytes) override;
   void FlushOutput() override;
-  size_t OutputWaiting() const override { return out_.size() + tx_.size() - tx_pos_; }
+  size_t OutputWaiting() const override;
   void WaitOutput(int max_ms, std::vector<pollfd>& others) override;
   void Drain() override;
   int16_t CarrierLost() override;
   void FlushInput() override;
-  int PollFd() const override { return lost_ ? -1 : in_fd_; }
+  int PollFd() const override { return lost_.load() ? -1 : in_fd_; }
   int16_t Buffered() override;
   bool Polled(short revents) override;
   void SetUtf8(bool on) override;
@@ -54,15 +75,20 @@ class StreamLine : public LineKit {
 
   // Bytes as they came from the line. The plain lines keep them all.
   virtual void Received(const uint8_t* data, size_t n) { Keep(data, n); }
-  // The door's gathered bytes into the line's own encoding (Queue, or
-  // QueueTaking where they go out as they are).
-  virtual void Encode(std::string& door_bytes) { QueueTaking(door_bytes); }
+  // The door's bytes (CP437, or UTF-8 for such a terminal) into the
+  // line's own encoding, in place; `spare` is room the encoding may fill
+  // and swap in. Runs on the door's thread or on the writer thread, never
+  // on both at once, so it may use its arguments only.
+  virtual void Encode(std::string& /*bytes*/, std::string& /*spare*/) {}
   virtual ssize_t ReadSome(uint8_t* buf, size_t n);
   virtual ssize_t WriteSome(const char* buf, size_t n);
   // False when the line itself says the carrier is gone (DCD low).
   virtual bool LineCarrier() { return true; }
   // Called after the number of waiting bytes changed.
   virtual void ReceiveLevel(size_t /*waiting*/) {}
+
+  // The line has a writer thread (a socket or a pipe; see the top).
+  void UseWriterThread() { writer_wanted_ = true; }
 
   // Takes what the line has now, without waiting, as far as there is room;
   // a hang-up it meets marks the carrier lost.
@@ -73,35 +99,70 @@ class StreamLine : public LineKit {
   // The one way in for the door's output bytes (translated for a UTF-8
   // terminal as they are gathered).
   void Gather(const char* data, size_t n);
-  // The gathered door bytes encoded behind what is queued already.
-  void EncodeGathered();
-  // Appends bytes that are already in the line's own encoding.
-  void Queue(const char* data, size_t n) { tx_.append(data, n); }
-  // The same for a whole buffer, taken without a copy when nothing is
-  // queued (`bytes` then holds the old, empty, transmit buffer).
-  void QueueTaking(std::string& bytes);
-  // Writes as much of the transmit buffer as the line takes now.
-  void TryWrite();
+  // The gathered door bytes go on behind what went before: to the writer
+  // thread when it has work, else encoded into the transmit buffer.
+  void Seal();
+  // Appends bytes that are already in the line's own encoding (the telnet
+  // engine's answers), behind everything the door wrote before.
+  void Queue(const char* data, size_t n);
+  // Writes as much of the transmit buffer as the line takes now; on a line
+  // with a writer thread, what it does not take goes to the thread.
+  void WriteOut();
   // Waits until the kernel has sent what it holds for the line, at most
   // until deadline_ms, or the line is lost.
   void DrainKernel(int64_t deadline_ms);
   void MarkLost();
   void DiscardReceived();
   size_t Waiting() const { return rx_count_; }
-  bool Lost() const { return lost_; }
+  bool Lost() const { return lost_.load(); }
 
   int in_fd_;
   int out_fd_;
 
  private:
+  // What the writer thread is handed: the door's bytes (to translate for a
+  // UTF-8 terminal, `fresh` at the first piece after the switch), or bytes
+  // already in the line's encoding.
+  enum class Piece : uint8_t { kDoor, kDoorUtf8, kLine };
+  struct Segment {
+    std::string bytes;
+    Piece piece = Piece::kDoor;
+    bool fresh = false;
+  };
+
   // A line that has taken nothing for the stall limit while output waits
   // counts as lost.
   void CheckStall();
 
   void Store(const uint8_t* data, size_t n);
+  // The door's bytes of `s` in the line's encoding, on whichever thread
+  // encodes them (`scratch` and `spare` are that thread's).
+  void EncodeSegment(Segment& s, std::string& scratch, std::string& spare);
+  // Appends `bytes` to the transmit buffer, without a copy when it is empty
+  // (`bytes` then holds the old, empty, transmit buffer).
+  void QueueTaking(std::string& bytes);
+  // Writes as much of the transmit buffer as the line takes now; true when
+  // it took something.
+  bool TryWrite();
+  void Forget();  // a lost line's output, dropped on the door's side
+
+  // The writer thread. The door's side:
+  bool StartWriter();
+  bool WriterHasWork();
+  void HandOver(std::string& bytes, Piece piece, bool fresh);  // takes `bytes`
+  void HandOffGathered();
+  bool SendQueuedHere();
+  void StopWriter();
+  // The thread's side:
+  static void* WriterMain(void* self);
+  void WriterLoop();
+  void SendAll(const std::string& bytes);
+  void WriterLost();
+  void TellDoor();
 
   bool utf8_ = false;
-  Utf8Encoder encoder_;
+  bool utf8_fresh_ = false;  // no UTF-8 byte encoded since the switch
+  Utf8Encoder encoder_;      // whichever thread encodes (see Encode)
   Utf8Decoder decoder_;
   std::string decoded_;
   std::array<uint8_t, kReceiveCap> rx_{};
@@ -110,10 +171,34 @@ class StreamLine : public LineKit {
   std::string out_;  // the door's bytes, not yet encoded
   std::string tx_;   // encoded, not yet taken by the line from tx_pos_ on
   size_t tx_pos_ = 0;
-  bool lost_ = false;
+  std::string scratch_, spare_;  // the door's thread's room for encoding
+  std::atomic<bool> lost_{false};
   int stall_limit_ms_;
-  // Since when output has waited with the line taking none of it.
-  int64_t stalled_since_ms_;
+  // Since when output has waited with the line taking none of it (written
+  // by the thread that writes: the writer's while it has work).
+  std::atomic<int64_t> stalled_since_ms_;
+
+  // The writer thread; what both sides touch is behind the writers' mutex
+  // (line_stream.cpp) or atomic.
+  bool writer_wanted_ = false;
+  bool writer_failed_ = false;   // it could not be started: the door writes
+  bool writer_running_ = false;  // the door's side: the thread exists
+  pthread_t writer_{};
+  int wake_fd_ = -1;      // the door wakes a writer waiting for the line
+  int progress_fd_ = -1;  // the writer wakes a door waiting for output
+  std::condition_variable writer_cv_;
+  std::vector<Segment> queue_;       // handed over, not yet taken
+  std::vector<Segment> taken_;       // the thread's
+  std::vector<Segment> door_taken_;  // what the door's thread took back
+  std::vector<std::string> reuse_;   // buffers back from the thread
+  bool busy_ = false;                // the thread has work
+  bool writing_ = false;             // the thread sends what it took
+  bool door_writing_ = false;        // the door's thread sends what it took back
+  bool stop_ = false;
+  std::atomic<bool> give_up_{false};
+  std::atomic<bool> door_waits_{false};
+  std::atomic<size_t> writer_waiting_{0};  // bytes handed over, not yet sent
+  std::string w_scratch_, w_spare_;        // the thread's room for encoding
 };
 
 

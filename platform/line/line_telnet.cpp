@@ -59,6 +59,7 @@ bool Answered(uint8_t option) {
 class TelnetLine : public StreamLine {
  public:
   TelnetLine(int sock, bool owned) : StreamLine(sock, sock), owned_(owned) {
+    UseWriterThread();
     telnet_ = telnet_init(kOptions, &TelnetLine::Event, 0, this);
   }
   ~TelnetLine() override {
@@ -81,9 +82,9 @@ class TelnetLine : public StreamLine {
   // The hang-up: the connection ends, also one the BBS handed over.
   void SetDTR(int16_t on) override {
     if (on || closed_) return;
+    MarkLost();  // the writer thread is done with the socket first
     shutdown(in_fd_, SHUT_RDWR);
     close(in_fd_);
-    MarkLost();
     closed_ = true;
   }
 
@@ -123,37 +124,36 @@ class TelnetLine : public StreamLine {
     return send(out_fd_, buf, n, MSG_DONTWAIT | MSG_NOSIGNAL);
   }
 
-  // The door's bytes are gathered as they are; going out, each data 255
-  // becomes IAC IAC. Done here a span at a time (memchr finds the IACs)
-  // rather than by the engine's byte-by-byte telnet_send: the same bytes,
-  // as the engine never compresses (MCCP is never offered), at the speed of
-  // a copy.
-  void Encode(std::string& door_bytes) override {
-    const char* p = door_bytes.data();
-    const char* end = p + door_bytes.size();
-    if (!std::memchr(p, TELNET_IAC, door_bytes.size())) {
-      QueueTaking(door_bytes);
-      return;
-    }
+  // Going out, each data 255 becomes IAC IAC. Done here a span at a time
+  // (memchr finds the IACs) rather than by the engine's byte-by-byte
+  // telnet_send: the same bytes, as the engine never compresses (MCCP is
+  // never offered), at the speed of a copy, and on the writer thread,
+  // which the engine (the door thread's) is never asked from.
+  void Encode(std::string& bytes, std::string& spare) override {
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    if (!std::memchr(p, TELNET_IAC, bytes.size())) return;
+    spare.clear();
     while (p < end) {
       const void* iac = std::memchr(p, TELNET_IAC, size_t(end - p));
       if (!iac) {
-        Queue(p, size_t(end - p));
+        spare.append(p, size_t(end - p));
         break;
       }
       const char* at = static_cast<const char*>(iac) + 1;  // the IAC itself, then its double
-      Queue(p, size_t(at - p));
-      Queue(at - 1, 1);
+      spare.append(p, size_t(at - p));
+      spare.push_back(char(TELNET_IAC));
       p = at;
     }
+    bytes.swap(spare);
   }
 
   void Received(const uint8_t* data, size_t n) override {
-    EncodeGathered();    // answers to the peer go after what the door wrote before
+    Seal();              // answers to the peer go after what the door wrote before
     std::string engine;  // what the engine may see
     for (size_t i = 0; i < n; ++i) Filter(data[i], engine);
     if (!engine.empty()) telnet_recv(telnet_, engine.data(), engine.size());
-    TryWrite();  // answers to the peer's negotiation go out at once
+    WriteOut();  // answers to the peer's negotiation go out at once
   }
 
  private:
