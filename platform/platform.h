@@ -83,6 +83,10 @@ class Platform {
   virtual void ComFlushOutput() {}
   // Bytes the door wrote that the line has not taken yet.
   virtual size_t ComOutputWaiting() { return 0; }
+  // How many of them the door may leave waiting and go on: the output path
+  // waits for the line beyond this. A line that sends from a thread of its
+  // own lets the door run further ahead.
+  virtual size_t ComOutputAhead() { return 65536; }
   // Waits at most max_ms for the line to take what waits (writing what it
   // takes); a local key, the sysop's console or a signal end the wait
   // early. The output path runs the session's round between two of these.

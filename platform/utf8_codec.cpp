@@ -50,61 +50,69 @@ const std::array<uint64_t, 256>& TextTable() {
   return table;
 }
 
-// True when all eight bytes are printable ASCII (0x20 to 0x7E), which a
-// UTF-8 terminal takes as they are. With the top bits clear no sum below
-// carries into the next byte.
-inline bool AllPrintable(uint64_t x) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
-  return (x & kTops) == 0 && ((x + 0x60 * kOnes) & kTops) == kTops && ((x + kOnes) & kTops) == 0;
+// Between an ESC at `esc` and the 'M' at `m` only "[" and parameter or
+// intermediate bytes: the sequence is a tune's start.
+bool OpensTune(const uint8_t* bytes, std::size_t esc, std::size_t m) {
+  if (esc + 1 >= m || bytes[esc + 1] != '[') return false;
+  for (std::size_t k = esc + 2; k < m; ++k)
+    if (bytes[k] < 0x20 || bytes[k] >= 0x40) return false;
+  return true;
 }
 
 }  // namespace
 
 void Utf8Encoder::Append(const uint8_t* bytes, std::size_t n, std::string& out) {
   if (n == 0) return;
-  const std::array<uint64_t, 256>& table = TextTable();
-  // Room for the worst case once (a glyph is at most three bytes, all else
-  // one; +1 as every text entry copies four), written through a pointer
-  // and cut to what was written at the end.
+  // Room for the worst case once, cut to what was written.
   const std::size_t at = out.size();
-  out.resize(at + 3 * n + 1);
-  char* p = out.data() + at;
+  out.resize(at + Room(n));
+  out.resize(at + Write(bytes, n, out.data() + at));
+}
+
+// Written through a pointer: +1 in the room as every text entry copies four
+// bytes.
+std::size_t Utf8Encoder::Write(const uint8_t* bytes, std::size_t n, char* out) {
+  const std::array<uint64_t, 256>& table = TextTable();
+  char* p = out;
   // The state in a local: the writes through `p` could alias a member.
   State state = state_;
   std::size_t i = 0;
   while (i < n) {
     const uint8_t b = bytes[i];
     switch (state) {
-      case State::kText:
-        // The run up to the next ESC in one tight loop: eight bytes of
-        // printable ASCII at a time as they are, any other byte through the
-        // table (four bytes written, its size kept).
-        while (i < n) {
-          if (i + 8 <= n) {
-            uint64_t x;
-            std::memcpy(&x, bytes + i, 8);
-            if (AllPrintable(x)) {
-              std::memcpy(p, &x, 8);
-              p += 8;
-              i += 8;
-              continue;
-            }
+      case State::kText: {
+        // Every byte of an escape sequence other than a tune's text is
+        // one the table leaves as it is (ESC, '[', parameters and final
+        // bytes are all below 0x80 and drawn by nobody), so the text and
+        // the sequences in it go through the table in one tight loop; the
+        // last ESC is kept, and only an 'M' asks whether it ends a tune's
+        // start (ESC [, parameters, M), after which the tune's text goes
+        // as it is.
+        std::size_t esc = n;  // none yet
+        for (; i < n; ++i) {
+          const uint8_t c = bytes[i];
+          const uint64_t e = table[c];
+          const uint32_t glyph = uint32_t(e);
+          std::memcpy(p, &glyph, 4);
+          p += e >> 32;
+          esc = c == kEscape ? i : esc;
+          if (c == 'M' && esc < i && OpensTune(bytes, esc, i)) {
+            state = State::kMusic;
+            ++i;
+            break;
           }
-          const std::size_t stop = std::min(n, i + 8);
-          for (; i < stop && bytes[i] != kEscape; ++i) {
-            const uint64_t e = table[bytes[i]];
-            const uint32_t glyph = uint32_t(e);
-            std::memcpy(p, &glyph, 4);
-            p += e >> 32;
-          }
-          if (i < stop) break;  // an ESC
         }
-        if (i < n) {
-          *p++ = char(kEscape);
-          state = State::kEscape;
-          ++i;
+        // A sequence the end cuts goes on in the next call.
+        if (state == State::kText && esc < n) {
+          if (esc + 1 == n) {
+            state = State::kEscape;
+          } else if (bytes[esc + 1] == '[' &&
+                     std::all_of(bytes + esc + 2, bytes + n, [](uint8_t c) { return c >= 0x20 && c < 0x40; })) {
+            state = State::kCsi;
+          }
         }
         continue;
+      }
       case State::kEscape:
         if (b == '[') {
           state = State::kCsi;
@@ -146,7 +154,7 @@ void Utf8Encoder::Append(const uint8_t* bytes, std::size_t n, std::string& out) 
     }
   }
   state_ = state;
-  out.resize(std::size_t(p - out.data()));
+  return std::size_t(p - out);
 }
 
 char Utf8Decoder::KeyOf(uint32_t code_point) {

@@ -30,6 +30,10 @@ class Utf8Encoder {
   // Appends the translation of `n` bytes to `out`.
   void Append(const uint8_t* bytes, std::size_t n, std::string& out);
   void Append(uint8_t byte, std::string& out) { Append(&byte, 1, out); }
+  // The same into `out`, which has Room(n) bytes; returns how many it
+  // wrote (at most 3n: a glyph is three bytes at most).
+  std::size_t Write(const uint8_t* bytes, std::size_t n, char* out);
+  static constexpr std::size_t Room(std::size_t n) { return 3 * n + 1; }
   // Forget any sequence begun (a fresh terminal).
   void Reset() { state_ = State::kText; }
 

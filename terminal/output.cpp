@@ -34,8 +34,6 @@ namespace vantra {
 namespace {
 
 constexpr uint8_t kBell = 7, kMusicEnd = 14;
-// Output waiting for the line beyond this holds the door until it leaves.
-constexpr std::size_t kBacklogLimit = 65536;
 constexpr int kOutputWaitMs = 250;
 
 OutputWaitRound g_round = nullptr;
@@ -93,7 +91,9 @@ void SendRaw(const std::string& text) {
     if (remote) Transmit(text, done, n);
     done += n;
   }
-  if (remote) WaitForLine(kBacklogLimit);
+  // Output waiting for the line beyond what the kit allows holds the door
+  // until it leaves.
+  if (remote) WaitForLine(platform.ComOutputAhead());
   platform.Present();
 }
 

@@ -26,6 +26,9 @@ class LineKit {
   virtual void FlushOutput() = 0;
   // Bytes the door wrote that the line has not taken yet.
   virtual size_t OutputWaiting() const { return 0; }
+  // How many of them the door may leave waiting and go on (the output
+  // path waits for the line beyond this).
+  virtual size_t OutputAhead() const { return 65536; }
   // Waits at most max_ms for the line to take what waits, writing what it
   // takes and reading what comes in meanwhile (as far as there is room).
   // `others` are polled alongside, so that their events end the wait too;

@@ -253,15 +253,22 @@ void StreamLine::Gather(const char* data, size_t n) {
   }
 }
 
-void StreamLine::EncodeSegment(Segment& s, std::string& scratch, std::string& spare) {
-  if (s.piece == Piece::kLine) return;
+// The translation goes into the thread's own room, which keeps its size
+// from piece to piece (a buffer swapped into the piece would go back to the
+// door and leave the room to be allocated and faulted in again each time).
+std::string& StreamLine::EncodeSegment(Segment& s, std::string& scratch, std::string& spare) {
+  if (s.piece == Piece::kLine) return s.bytes;
+  std::string* bytes = &s.bytes;
   if (s.piece == Piece::kDoorUtf8) {
     if (s.fresh) encoder_.Reset();
-    scratch.clear();
-    encoder_.Append(reinterpret_cast<const uint8_t*>(s.bytes.data()), s.bytes.size(), scratch);
-    s.bytes.swap(scratch);
+    const size_t room = Utf8Encoder::Room(s.bytes.size());
+    if (scratch.size() < room) scratch.resize(room);
+    scratch.resize(encoder_.Write(reinterpret_cast<const uint8_t*>(s.bytes.data()), s.bytes.size(),
+                                  scratch.data()));
+    bytes = &scratch;
   }
-  Encode(s.bytes, spare);
+  Encode(*bytes, spare);
+  return *bytes;
 }
 
 void StreamLine::Seal() {
@@ -280,8 +287,7 @@ void StreamLine::Seal() {
   // The writer has nothing (or there is none): encoded here, and written
   // by the caller (WriteOut) before anything is handed over again.
   Segment s{std::move(out_), piece, fresh};
-  EncodeSegment(s, scratch_, spare_);
-  QueueTaking(s.bytes);
+  QueueTaking(EncodeSegment(s, scratch_, spare_));
   out_.swap(s.bytes);  // a buffer to gather the next screen in
   out_.clear();
 }
@@ -516,8 +522,7 @@ bool StreamLine::SendQueuedHere() {
   while (next < door_taken_.size() && !lost_ && tx_pos_ >= tx_.size()) {
     Segment& s = door_taken_[next++];
     writer_waiting_ -= s.bytes.size();  // counted in the transmit buffer now
-    EncodeSegment(s, scratch_, spare_);
-    QueueTaking(s.bytes);
+    QueueTaking(EncodeSegment(s, scratch_, spare_));
     moved |= TryWrite();
   }
   bool more = false;
@@ -532,10 +537,8 @@ bool StreamLine::SendQueuedHere() {
         queue_.push_back(Segment{std::move(tx_), Piece::kLine, false});
         tx_.clear();
       }
-      for (size_t i = next; i < door_taken_.size(); ++i) {
-        writer_waiting_ += door_taken_[i].bytes.size();
-        queue_.push_back(std::move(door_taken_[i]));
-      }
+      // Those not begun here are still counted as handed over.
+      for (size_t i = next; i < door_taken_.size(); ++i) queue_.push_back(std::move(door_taken_[i]));
     }
     for (size_t i = 0; i < next && reuse_.size() < kReusedBuffers; ++i) {
       door_taken_[i].bytes.clear();
@@ -594,11 +597,11 @@ void StreamLine::WriterLoop() {
     for (Segment& s : taken_) {
       if (give_up_ || lost_) break;
       const size_t door_bytes = s.bytes.size();
-      EncodeSegment(s, w_scratch_, w_spare_);
+      const std::string& line = EncodeSegment(s, w_scratch_, w_spare_);
       // Counted as the line's bytes from here on.
-      writer_waiting_ += s.bytes.size();
+      writer_waiting_ += line.size();
       writer_waiting_ -= door_bytes;
-      SendAll(s.bytes);
+      SendAll(line);
       TellDoor();
     }
     lock.lock();

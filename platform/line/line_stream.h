@@ -42,11 +42,10 @@ class StreamLine : public LineKit {
   // Gathered output of this size goes to the line without waiting for the
   // door to wait.
   static constexpr size_t kTransmitChunk = 65536;
-  // On a line with a writer thread, gathered output of this size is handed
-  // to the thread at once: the door gathers the next piece while the thread
-  // sends this one, and the two stay within the output path's backlog of
-  // 64 kB (a display file's piece is 32000 bytes).
-  static constexpr size_t kHandOffChunk = 16384;
+  // On a line with a writer thread, a full chunk is handed to the thread:
+  // the door gathers the next while the thread sends it.
+  static constexpr size_t kHandOffChunk = kTransmitChunk;
+  static constexpr size_t kWriterAhead = 4 * kTransmitChunk;
   // At the end the door waits for its output to leave while the line keeps
   // taking it, until it has taken nothing for kEndStallMs, and for
   // kEndLimitMs at most in all.
@@ -61,6 +60,10 @@ class StreamLine : public LineKit {
   void WriteString(const std::string& bytes) override;
   void FlushOutput() override;
   size_t OutputWaiting() const override;
+  // A line with a writer thread lets the door gather this far ahead of
+  // it, so that the thread's late turns on a busy machine do not hold the
+  // door; a serial line the usual 64 kB.
+  size_t OutputAhead() const override { return writer_wanted_ && !writer_failed_ ? kWriterAhead : 65536; }
   void WaitOutput(int max_ms, std::vector<pollfd>& others) override;
   void Drain() override;
   int16_t CarrierLost() override;
@@ -137,7 +140,7 @@ class StreamLine : public LineKit {
   void Store(const uint8_t* data, size_t n);
   // The door's bytes of `s` in the line's encoding, on whichever thread
   // encodes them (`scratch` and `spare` are that thread's).
-  void EncodeSegment(Segment& s, std::string& scratch, std::string& spare);
+  std::string& EncodeSegment(Segment& s, std::string& scratch, std::string& spare);
   // Appends `bytes` to the transmit buffer, without a copy when it is empty
   // (`bytes` then holds the old, empty, transmit buffer).
   void QueueTaking(std::string& bytes);

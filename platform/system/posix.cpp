@@ -286,6 +286,9 @@ void PosixPlatform::ComFlushOutput() {
 size_t PosixPlatform::ComOutputWaiting() {
   return kit_ ? kit_->OutputWaiting() : 0;
 }
+size_t PosixPlatform::ComOutputAhead() {
+  return kit_ ? kit_->OutputAhead() : Platform::ComOutputAhead();
+}
 
 // The output path's wait for a line that holds its output back: the poll
 // also watches the console and the console socket, so the sysop's keys and

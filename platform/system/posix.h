@@ -64,6 +64,7 @@ class PosixPlatform : public Platform {
   void ComFlushInput() override;
   void ComFlushOutput() override;
   size_t ComOutputWaiting() override;
+  size_t ComOutputAhead() override;
   void ComOutputWait(int max_ms) override;
   std::string ComCharsetSetting() override;
   void ComSetUtf8(bool on) override;
