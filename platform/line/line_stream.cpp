@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -50,6 +51,11 @@ int g_stall_limit_ms = kDefaultStallMs;
 constexpr size_t kWriterStack = 128 * 1024;
 // Buffers the thread gives back for the door to gather into again.
 constexpr size_t kReusedBuffers = 4;
+// A display's next chunk comes within a fraction of a millisecond: the
+// thread looks out for it this long before it sleeps, so that it is not
+// woken for every chunk (and, on a busy machine, given a processor late
+// each time). Once, after the last chunk: a waiting door costs nothing.
+constexpr auto kLinger = std::chrono::microseconds(500);
 
 // One mutex for every line's writer (a door has one line): the fork
 // handlers take it, so no thread holds it across a fork.
@@ -468,6 +474,7 @@ void StreamLine::HandOver(std::string& bytes, Piece piece, bool fresh) {
   {
     std::lock_guard<std::mutex> lock(g_writers);
     queue_.push_back(Segment{std::move(bytes), piece, fresh});
+    pending_ = true;
     writer_waiting_ += n;
     busy_ = true;
     bytes.clear();
@@ -515,6 +522,7 @@ bool StreamLine::SendQueuedHere() {
     std::lock_guard<std::mutex> lock(g_writers);
     if (writing_ || queue_.empty()) return false;
     door_taken_.swap(queue_);
+    pending_ = false;
     door_writing_ = true;
   }
   size_t next = 0;
@@ -547,6 +555,7 @@ bool StreamLine::SendQueuedHere() {
     door_taken_.clear();
     door_writing_ = false;
     more = !queue_.empty();
+    pending_ = more;
     busy_ = more || writing_;
   }
   if (lost_) Forget();
@@ -574,6 +583,7 @@ void StreamLine::StopWriter() {
   std::lock_guard<std::mutex> lock(g_writers);
   queue_.clear();
   taken_.clear();
+  pending_ = false;
   busy_ = writing_ = door_writing_ = false;
   stop_ = false;
   writer_waiting_ = 0;
@@ -589,9 +599,22 @@ void* StreamLine::WriterMain(void* self) {
 void StreamLine::WriterLoop() {
   std::unique_lock<std::mutex> lock(g_writers);
   for (;;) {
+    if (queue_.empty() && !stop_) {
+      lock.unlock();
+      // The clock is read every 64 looks only: the look is one load.
+      const auto until = std::chrono::steady_clock::now() + kLinger;
+      for (unsigned look = 1; !pending_.load(std::memory_order_acquire) && !give_up_; ++look) {
+        if (look % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+      }
+      lock.lock();
+    }
     writer_cv_.wait(lock, [this] { return stop_ || (!queue_.empty() && !door_writing_); });
     if (stop_) return;
     taken_.swap(queue_);
+    pending_ = false;
     writing_ = true;
     lock.unlock();
     for (Segment& s : taken_) {
@@ -614,6 +637,7 @@ void StreamLine::WriterLoop() {
     writing_ = false;
     if (lost_ || give_up_) {
       queue_.clear();
+      pending_ = false;
       writer_waiting_ = 0;
     }
     if (queue_.empty()) {

@@ -199,6 +199,7 @@ class StreamLine : public LineKit {
   bool door_writing_ = false;        // the door's thread sends what it took back
   bool stop_ = false;
   std::atomic<bool> give_up_{false};
+  std::atomic<bool> pending_{false};       // the queue holds something
   std::atomic<bool> door_waits_{false};
   std::atomic<size_t> writer_waiting_{0};  // bytes handed over, not yet sent
   std::string w_scratch_, w_spare_;        // the thread's room for encoding
