@@ -5,7 +5,7 @@
 // The receive buffer never holds more than its cap, the answers to the
 // peer's negotiation stay within a fixed bound however many it sends, and
 // a stream without IAC reaches the door as sent, except that the ENTER of
-// a client not in binary (CR LF, CR NUL) is the CR alone.
+// a client not in binary (CR LF, CR NUL, a lone LF) is the CR alone.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -46,7 +46,7 @@ std::string WithoutEnterPadding(const std::string& s) {
       if (c == '\n' || c == '\0') continue;
     }
     if (c == '\r') after_cr = true;
-    out.push_back(c);
+    out.push_back(c == '\n' ? '\r' : c);
   }
   return out;
 }
