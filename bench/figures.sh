@@ -34,7 +34,7 @@ echo "(load after: $(load))"
 
 echo
 echo "== waiting doors (load $(load))"
-python3 "$root/scripts/waiting_doors.py" "$dir" --seconds 10 --strace | head -2
+python3 "$root/scripts/waiting_doors.py" "$dir" --seconds 10 --strace | sed -n 1,2p
 # 65 s: the window holds a minute tick of every door
 python3 "$root/scripts/waiting_doors.py" "$dir" --doors 1000 --seconds 65 --settle 10
 

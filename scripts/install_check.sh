@@ -205,8 +205,8 @@ done
 tmux -S "$sock" kill-server 2>/dev/null || true
 [ -n "$shown" ] || fail "the general information screen did not appear"
 # GENINFO's own text: its first words come from the art, not from the menu.
-art_words=$("$prefix/bin/vxview" --dump "$prefix/share/vantra/GENINFO.ANS" | head -25 |
-  grep -o '[A-Za-z][A-Za-z][A-Za-z][A-Za-z]*' | head -3 | tr '\n' ' ')
+art_words=$("$prefix/bin/vxview" --dump "$prefix/share/vantra/GENINFO.ANS" | sed -n 1,25p |
+  grep -o '[A-Za-z][A-Za-z][A-Za-z][A-Za-z]*' | sed -n 1,3p | tr '\n' ' ')
 [ -n "$art_words" ] || fail "vxview shows no text in GENINFO.ANS"
 for w in $art_words; do
   grep -q "$w" <<<"$shown" || fail "vxdemo did not show its installed art (no \"$w\")"
