@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <utility>
 
@@ -601,13 +602,12 @@ void StreamLine::WriterLoop() {
   for (;;) {
     if (queue_.empty() && !stop_) {
       lock.unlock();
-      // The clock is read every 64 looks only: the look is one load.
+      // Yielding between looks: a door's thread waiting for this processor
+      // gets it at once.
       const auto until = std::chrono::steady_clock::now() + kLinger;
-      for (unsigned look = 1; !pending_.load(std::memory_order_acquire) && !give_up_; ++look) {
-        if (look % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
+      while (!pending_.load(std::memory_order_acquire) && !give_up_ &&
+             std::chrono::steady_clock::now() < until) {
+        std::this_thread::yield();
       }
       lock.lock();
     }
