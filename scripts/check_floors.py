@@ -9,9 +9,14 @@ directly. Library code above the platform reaches the machine only through
 the platform: it includes only the C and C++ standard headers, and {fmt}
 on the face floor; the libraries the platform wraps (libtelnet, ALSA) stay
 in platform/. The programs may include system headers (the vxsysop client
-talks to its socket itself). A source file in a folder no floor names is a
-breach too, so a new folder cannot slip past. Exit status 1 lists every
-breach.
+talks to its socket itself). Signals and threads belong to the platform
+too: <csignal> and the thread headers are standard C++ but refused above it
+(the programs may use them). A quoted include is resolved as the compiler
+resolves it, against the including file's folder first and then the
+project root, so "../terminal/output.h" or a same-folder "parser.h" is
+judged by the file it names; one that names no floor's file is a breach. A
+source file in a folder no floor names is a breach too, so a new folder
+cannot slip past. Exit status 1 lists every breach.
 """
 import os
 import re
@@ -51,6 +56,13 @@ STANDARD_C = set("""
 assert ctype errno fenv float inttypes iso646 limits locale math setjmp stdalign stdarg
 stdbool stddef stdint stdio stdlib string time uchar wchar wctype
 """.split())
+# Standard, but the machinery the platform owns: signal handlers and threads.
+PLATFORM_ONLY_CPP = {
+    "csignal": "signals are the platform's",
+    **{name: "threads are the platform's" for name in (
+        "thread", "mutex", "shared_mutex", "condition_variable", "future",
+        "stop_token", "semaphore", "latch", "barrier")},
+}
 # Libraries the platform wraps: never included above it.
 PLATFORM_LIBRARIES = re.compile(r"^(libtelnet\.h|alsa/.*)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -75,6 +87,8 @@ def system_header_breach(floor, name):
         return "a library the platform wraps"
     if floor >= PROGRAMS:
         return None
+    if name in PLATFORM_ONLY_CPP:
+        return PLATFORM_ONLY_CPP[name]
     if name in STANDARD_CPP or (name.endswith(".h") and name[:-2] in STANDARD_C):
         return None
     if floor == FACE and name.startswith("fmt/"):
@@ -85,6 +99,13 @@ def system_header_breach(floor, name):
 def source_dirs():
     return sorted(d for d in os.listdir(".")
                   if os.path.isdir(d) and not d.startswith((".", "build")) and d not in NOT_SOURCE)
+
+
+def resolve(path, name):
+    """The file a quoted include names, as the compiler finds it: beside the
+    including file first, else from the project root."""
+    beside = os.path.normpath(os.path.join(os.path.dirname(path), name))
+    return beside if os.path.isfile(beside) else os.path.normpath(name)
 
 
 def module(path):
@@ -116,8 +137,12 @@ def main(root):
                     if why:
                         problems.append(f"{path}:{number}: <{name}> above the platform: {why}")
                     continue
+                name = resolve(path, name)
                 target = floor_of(name)
-                if target is None or floor is None:
+                if floor is None:
+                    continue
+                if target is None:
+                    problems.append(f"{path}:{number}: includes {name}, which no floor holds")
                     continue
                 if target > floor:
                     problems.append(f"{path}:{number}: includes {name} ({FLOORS[target][0]}) "

@@ -5,3 +5,6 @@
 #include <pthread.h>
 #include <fmt/format.h>
 #include <signal.h>
+#include <csignal>
+#include <thread>
+#include <mutex>

@@ -1,0 +1,2 @@
+// The terminal module the relative include below names.
+#pragma once

@@ -1,0 +1,3 @@
+// The other half of the pair.
+#pragma once
+#include "r.h"
