@@ -18,7 +18,15 @@ the menu's last item has arrived.
              door, and the PSS of each of --doors doors waiting together
              (shared pages are divided among the processes that map them)
   writes     system calls that write (write, sendto, sendmsg, strace -f) for
-             the title screen and menu, then for one bar move (key "2")
+             the title screen and menu, then for one bar move (key "2");
+             the menu twice: with cp437 and a caller that never negotiates,
+             and with the default `auto` and a caller that negotiates as a
+             telnet client does (WILL TERMINAL-TYPE and NAWS on the offer,
+             its name on SEND) and answers the charset probe
+
+Every door gets a console folder of its own in its home (VANTRA_CONSOLE_DIR):
+a door that found node 1 taken by another door on the machine would say so
+on stderr, a write that is not the door's line.
   keys       key to the menu bar's move on the caller's side, p50/p99/max
              over --keys keys ("2" and "8" in turn)
 
@@ -49,7 +57,7 @@ MENU_END = b"Exit VX Demo"
 # the shared C library 2.1 MB and 180 kB; the limits sit between. The PSS
 # limit holds for 100 doors (the guard's count): split fewer ways the
 # shared code weighs more on each.
-GUARD = {"menu_writes": 3, "move_writes": 1, "peak_kb": 1900, "pss_kb": 155, "to_menu_ms": 15.0}
+GUARD = {"menu_writes": 3, "auto_menu_writes": 3, "move_writes": 1, "peak_kb": 1900, "pss_kb": 155, "to_menu_ms": 15.0}
 failures = []
 
 
@@ -76,6 +84,9 @@ class Door:
         env = dict(os.environ, VANTRA_AUDIO="off", VANTRA_CHARSET="cp437")
         env.pop("VANTRA_COM1", None)
         env.pop("VANTRA_LINE", None)
+        console = os.path.join(home, "console")
+        if os.path.isdir(console):
+            env["VANTRA_CONSOLE_DIR"] = console
         env.update(env_extra or {})
         command = command or [os.path.join(build, "vxdemo"), "examples/door.cfg"]
         self.proc = subprocess.Popen(list(prefix) + command,
@@ -118,6 +129,7 @@ def make_home(build, source, where):
         text = f.read()
     with open(drop, "wb") as f:
         f.write(text.replace(b"COM0:", b"COM1:", 1))
+    os.mkdir(os.path.join(home, "console"), 0o700)
     return home
 
 
@@ -222,29 +234,74 @@ def count_writes(trace_path):
         return [line for line in f if line.split(" ", 1)[-1].lstrip().startswith(("write(", "sendto(", "sendmsg("))]
 
 
+TTYPE_SEND = b"\xff\xfa\x18\x01\xff\xf0"
+
+
+def negotiate_until(door, marker, timeout):
+    """The caller as a telnet client in a UTF-8 terminal: it takes up the
+    offer's DO TERMINAL-TYPE and DO NAWS at once, gives its name on SEND
+    and answers the cursor reports of the charset probe (the second a
+    column further: one column for the probe's character)."""
+    door.caller.sendall(b"\xff\xfb\x18\xff\xfb\x1f\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0")
+    end = time.monotonic() + timeout
+    named = reports = 0
+    door.caller.settimeout(timeout)
+    while marker not in door.seen:
+        if time.monotonic() > end:
+            return None
+        data = door.caller.recv(65536)
+        if not data:
+            return None
+        door.seen += data
+        if not named and TTYPE_SEND in door.seen:
+            named = 1
+            door.caller.sendall(b"\xff\xfa\x18\x00ANSI\xff\xf0")
+        while door.seen.count(b"\x1b[6n") > reports:
+            reports += 1
+            door.caller.sendall(b"\x1b[1;%dR" % reports)
+    return time.monotonic()
+
+
+def traced_menu(build, source, work, name, env_extra, negotiate):
+    """The door under strace up to its menu: (door, trace, writes) or None."""
+    home = make_home(build, source, work)
+    trace = os.path.join(work, name)
+    door = Door(build, home, prefix=("strace", "-f", "-qq", "-e", "trace=write,sendto,sendmsg",
+                                     "-o", trace), env_extra=env_extra)
+    shown = negotiate_until(door, MENU_END, 20) if negotiate else door.read_until(MENU_END, timeout=20)
+    if shown is None:
+        print(f"writes: vxdemo did not show its menu ({name})", file=sys.stderr)
+        door.end()
+        return None
+    time.sleep(0.5)
+    return door, trace, len(count_writes(trace))
+
+
 def measure_writes(build, source, work):
     if not shutil.which("strace"):
         print("writes: strace is not installed (Debian: strace)", file=sys.stderr)
         return False
-    home = make_home(build, source, work)
-    trace = os.path.join(work, "writes.trace")
-    door = Door(build, home, prefix=("strace", "-f", "-qq", "-e", "trace=write,sendto,sendmsg",
-                                     "-o", trace))
-    if door.read_until(MENU_END, timeout=20) is None:
-        print("writes: vxdemo did not show its menu", file=sys.stderr)
-        door.end()
+    got = traced_menu(build, source, work, "writes.trace", None, False)
+    if got is None:
         return False
-    time.sleep(0.5)
-    menu_writes = len(count_writes(trace))
+    door, trace, menu_writes = got
     door.seen = b""
     door.caller.sendall(b"2")
     time.sleep(0.5)
     move_writes = len(count_writes(trace)) - menu_writes
     door.end()
+    got = traced_menu(build, source, work, "writes-auto.trace", {"VANTRA_CHARSET": "auto"}, True)
+    if got is None:
+        return False
+    got[0].end()
+    auto_writes = got[2]
     check("menu_writes", menu_writes)
+    check("auto_menu_writes", auto_writes)
     check("move_writes", move_writes)
     print(f"write system calls: title screen and menu {menu_writes}, one bar move {move_writes} "
-          f"(strace -f, every descriptor), {load()}")
+          f"(cp437, a caller that does not negotiate); title screen and menu {auto_writes} "
+          f"(auto, a caller that negotiates and answers the probe) (strace -f, every descriptor), "
+          f"{load()}")
     return True
 
 

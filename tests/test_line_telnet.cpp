@@ -150,6 +150,7 @@ TEST_F(TelnetLineTest, UnknownOptionIsRefused) {
   ASSERT_TRUE(kit);
   WriteAll(peer_, "\xff\xfb\x27k");  // WILL NEW-ENVIRON
   EXPECT_EQ(KitRead(*kit, 1), "k");
+  kit->FlushOutput();  // the door's next wait sends the answer
   EXPECT_EQ(ReadQuiet(peer_), "\xff\xfe\x27");  // DONT NEW-ENVIRON
 }
 
@@ -159,6 +160,7 @@ TEST_F(TelnetLineTest, FlushInputDropsKeysButStillAnswers) {
   WriteAll(peer_, "junk\xff\xfb\x27");  // keys, then WILL NEW-ENVIRON
   kit->FlushInput();
   EXPECT_EQ(kit->CharsWaiting(), 0);
+  kit->FlushOutput();  // the door's next wait sends the answer
   EXPECT_EQ(ReadQuiet(peer_), "\xff\xfe\x27");
   WriteAll(peer_, "k");
   EXPECT_EQ(KitRead(*kit, 2, 50), "k");
@@ -261,10 +263,33 @@ TEST_F(TelnetLineTest, TerminalNameAskedOnce) {
   ASSERT_TRUE(kit);
   WriteAll(peer_, "\xff\xfb\x18k");
   EXPECT_EQ(KitRead(*kit, 1), "k");
+  kit->FlushOutput();  // the door's next wait sends the answer
   EXPECT_EQ(ReadQuiet(peer_), "\xff\xfa\x18\x01\xff\xf0"s);
   WriteAll(peer_, "\xff\xfc\x18\xff\xfb\x18j");  // WONT, then WILL again
   EXPECT_EQ(KitRead(*kit, 1), "j");
+  kit->FlushOutput();
   EXPECT_EQ(ReadQuiet(peer_).find("\xff\xfa"), std::string::npos);
+}
+
+// A client answers the offer (WILL TERMINAL-TYPE, WILL NAWS) while the door
+// starts: the SEND waits for the door's first screen (the charset probe) and
+// leaves in the same write, after it was gathered; an answer that comes
+// while the door waits with nothing gathered leaves in that wait.
+TEST_F(TelnetLineTest, AnswersLeaveWithTheDoorsNextWrite) {
+  auto kit = OpenPair();
+  ASSERT_TRUE(kit);
+  WriteAll(peer_, "\xff\xfb\x18\xff\xfb\x1f");  // WILL TERMINAL-TYPE, WILL NAWS
+  EXPECT_EQ(kit->CarrierLost(), 0);  // the start-up's look at the line reads them
+  EXPECT_EQ(ReadQuiet(peer_, 30), "");
+  kit->WriteString("\x1b[6n");
+  kit->FlushOutput();  // the door's wait
+  EXPECT_EQ(ReadQuiet(peer_), "\xff\xfa\x18\x01\xff\xf0\x1b[6n"s);
+
+  WriteAll(peer_, "\xff\xfb\x27");  // WILL NEW-ENVIRON while the door waits
+  pollfd p{kit->PollFd(), POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 2000), 1);
+  EXPECT_FALSE(kit->Polled(p.revents));  // no key for the door
+  EXPECT_EQ(ReadQuiet(peer_), "\xff\xfe\x27");
 }
 
 TEST_F(TelnetLineTest, SubnegotiationFloodIsDropped) {
@@ -295,6 +320,7 @@ TEST_F(TelnetLineTest, OptionStormGetsBoundedAnswers) {
   std::thread caller([&] { WriteAll(peer_, storm + "z"); });
   EXPECT_EQ(KitRead(*kit, 1), "z");
   caller.join();
+  kit->FlushOutput();  // the door's next wait sends the answers
   answers = ReadQuiet(peer_);
   // Without a bound every DONT and DO would be answered: 10000 answers.
   EXPECT_GT(answers.size(), 0u);

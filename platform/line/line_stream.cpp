@@ -220,8 +220,14 @@ void StreamLine::FlushInput() {
   }
 }
 
+// Called in the door's wait, which flushed the door's output before it
+// began: what the line answered meanwhile (telnet negotiation) goes now,
+// not with a screen that may be a long wait away.
 bool StreamLine::Polled(short revents) {
-  if (revents != 0) Pump();
+  if (revents != 0) {
+    Pump();
+    WriteOut();
+  }
   if (!lost_ && !LineCarrier()) MarkLost();
   return lost_ || rx_count_ > 0;
 }

@@ -18,6 +18,9 @@
 // - keeps of a terminal name only printable ASCII, at most kMaxNameLength
 //   characters, and only the first answer (a client that cycles through
 //   its names on every SEND is asked once);
+// - answers the peer's negotiation with the door's next write rather than
+//   in a write of their own, and at once only when it comes while the door
+//   waits with nothing to send;
 // - sends with MSG_NOSIGNAL: a peer that has gone is a lost carrier, never
 //   a SIGPIPE.
 #include "platform/line/line_telnet.h"
@@ -152,8 +155,11 @@ class TelnetLine : public StreamLine {
     Seal();              // answers to the peer go after what the door wrote before
     std::string engine;  // what the engine may see
     for (size_t i = 0; i < n; ++i) Filter(data[i], engine);
+    // The engine's answers wait in the transmit buffer for the door's next
+    // write (its start-up is about to send the charset probe or a screen),
+    // so they share its system call; every wait of the door flushes first,
+    // and one that reads them while waiting sends them then (Polled).
     if (!engine.empty()) telnet_recv(telnet_, engine.data(), engine.size());
-    WriteOut();  // answers to the peer's negotiation go out at once
   }
 
  private:
