@@ -184,6 +184,7 @@ TEST_F(LineChoiceTest, WithNothingSetStandardInputChoosesTheLine) {
   dup2(sv[1], STDIN_FILENO);
   auto socket_kit = OpenLine(3, 8, 0, 0, 3, error);
   bool socket_is_stdio = socket_kit && socket_kit->UsesStdio();
+  if (socket_kit) socket_kit->FlushOutput();  // the door's first wait sends the offer
   if (socket_kit) offer = ReadQuiet(sv[0]);
   if (socket_kit) socket_kit->Close();
   std::string socket_error = error;
@@ -223,6 +224,7 @@ TEST_F(LineChoiceTest, Door32HandleWinsOverTheSettings) {
   std::string error;
   auto kit = OpenLine(1, 8, 0, 0, 3, error);
   ASSERT_TRUE(kit) << error;
+  kit->FlushOutput();
   EXPECT_EQ(ReadQuiet(sv[0]).substr(0, 3), "\xff\xfb\x01");  // telnet on the handle
   kit->Close();
 

@@ -52,6 +52,7 @@ class TelnetLineTest : public DoorTest {
     std::string error;
     auto kit = OpenLine(1, 8, 0, 38400, 3, error);
     EXPECT_TRUE(kit) << error;
+    if (kit) kit->FlushOutput();  // the door's first wait sends the offer
     EXPECT_EQ(ReadCount(peer_, kOffer.size()), kOffer);
     return kit;
   }
@@ -292,6 +293,23 @@ TEST_F(TelnetLineTest, AnswersLeaveWithTheDoorsNextWrite) {
   EXPECT_EQ(ReadQuiet(peer_), "\xff\xfe\x27");
 }
 
+// The offer is not a write of its own: it leaves with the door's first
+// bytes (the probe or the first screen), ahead of them.
+TEST_F(TelnetLineTest, TheOfferLeavesWithTheDoorsFirstWrite) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  peer_ = sv[0];
+  door_fd_ = sv[1];
+  setenv("VANTRA_COM1", ("fd:" + std::to_string(door_fd_)).c_str(), 1);
+  std::string error;
+  auto kit = OpenLine(1, 8, 0, 38400, 3, error);
+  ASSERT_TRUE(kit) << error;
+  EXPECT_EQ(ReadQuiet(peer_, 30), "");
+  kit->WriteString("\x1b[6n");
+  kit->FlushOutput();
+  EXPECT_EQ(ReadQuiet(peer_), kOffer + "\x1b[6n");
+}
+
 TEST_F(TelnetLineTest, SubnegotiationFloodIsDropped) {
   auto kit = OpenPair();
   ASSERT_TRUE(kit);
@@ -365,6 +383,7 @@ TEST_F(TelnetLineTest, ListenTakesOneCallerOnLoopback) {
   door.join();
   ASSERT_GE(caller, 0);
   ASSERT_TRUE(kit) << error;
+  kit->FlushOutput();
   EXPECT_EQ(ReadCount(caller, kOffer.size()), kOffer);  // nothing before the offer
   int second = ConnectLoopback(port, 1);
   EXPECT_LT(second, 0) << "the listening socket is still open";
@@ -402,6 +421,7 @@ TEST_F(TelnetLineTest, ConnectReachesTheBbsPortAndNoticesItsEnd) {
   int bbs = accept(listener, nullptr, nullptr);
   close(listener);
   ASSERT_GE(bbs, 0);
+  kit->FlushOutput();
   EXPECT_EQ(ReadCount(bbs, kOffer.size()), kOffer);
   WriteAll(bbs, "k");
   EXPECT_EQ(KitRead(*kit, 1), "k");

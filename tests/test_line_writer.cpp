@@ -69,6 +69,7 @@ class LineWriterTest : public DoorTest {
     std::string error;
     kit_ = OpenLine(1, 8, 0, 38400, 3, error);
     ASSERT_TRUE(kit_) << error;
+    kit_->FlushOutput();  // the door's first wait sends the offer
     ASSERT_EQ(ReadCount(peer_, kOffer.size()), kOffer);
   }
   void TearDown() override {

@@ -18,9 +18,13 @@
 // - keeps of a terminal name only printable ASCII, at most kMaxNameLength
 //   characters, and only the first answer (a client that cycles through
 //   its names on every SEND is asked once);
-// - answers the peer's negotiation with the door's next write rather than
-//   in a write of their own, and at once only when it comes while the door
-//   waits with nothing to send;
+// - sends its offer, and answers the peer's negotiation, with the door's
+//   next write rather than in a write of their own (at once only when the
+//   door waits with nothing to send), so a screen, the start-up's probe
+//   included, costs one write however the peer's answers are timed;
+// - acknowledges what it reads at once (TCP_QUICKACK): a client that keeps
+//   one small segment in flight (Nagle) would otherwise hold the next, a
+//   cursor report for instance, until the kernel's delayed ACK fires;
 // - sends with MSG_NOSIGNAL: a peer that has gone is a lost carrier, never
 //   a SIGPIPE.
 #include "platform/line/line_telnet.h"
@@ -29,6 +33,8 @@
 #include <libtelnet.h>
 #include <poll.h>
 #include <stddef.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -78,7 +84,9 @@ class TelnetLine : public StreamLine {
     telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
     telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_NAWS);
     telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_TTYPE);
-    FlushOutput();  // the offer goes out at once
+    // The offer waits for the door's first write (the probe or the first
+    // screen) or its first wait, whichever comes first: the peer handles it
+    // before the bytes that follow it in the same segment.
     return true;
   }
 
@@ -122,7 +130,16 @@ class TelnetLine : public StreamLine {
   }
 
  protected:
-  ssize_t ReadSome(uint8_t* buf, size_t n) override { return recv(in_fd_, buf, n, MSG_DONTWAIT); }
+  ssize_t ReadSome(uint8_t* buf, size_t n) override {
+    const ssize_t got = recv(in_fd_, buf, n, MSG_DONTWAIT);
+    // The kernel leaves quick-ACK mode on its own, so it is asked again
+    // after each read; a socket that is not TCP refuses it, once.
+    if (got > 0 && quick_ack_) {
+      int one = 1;
+      if (setsockopt(in_fd_, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one) != 0) quick_ack_ = false;
+    }
+    return got;
+  }
   ssize_t WriteSome(const char* buf, size_t n) override {
     return send(out_fd_, buf, n, MSG_DONTWAIT | MSG_NOSIGNAL);
   }
@@ -325,6 +342,7 @@ class TelnetLine : public StreamLine {
   telnet_t* telnet_ = nullptr;
   bool owned_;
   bool closed_ = false;
+  bool quick_ack_ = true;  // until the socket refuses it
   In in_ = In::kData;
   uint8_t negotiation_ = 0;
   int negotiations_ = 0;
