@@ -3,11 +3,11 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <sys/random.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <random>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -326,21 +326,55 @@ void PosixPlatform::IgnoreBreak() {
   IgnoreBreakSignals();
 }
 
+namespace {
+
+uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+
+// splitmix64: spreads one seed over the generator's four words, so that
+// no seed (0 included) leaves the state all zero.
+uint64_t SplitMix(uint64_t& x) {
+  uint64_t z = (x += 0x9e3779b97f4a7c15ULL);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+}  // namespace
+
+uint64_t PosixPlatform::NextRandom() {
+  uint64_t* s = random_;
+  const uint64_t result = Rotl(s[1] * 5, 7) * 9;
+  const uint64_t t = s[1] << 17;
+  s[2] ^= s[0];
+  s[3] ^= s[1];
+  s[1] ^= s[2];
+  s[0] ^= s[3];
+  s[2] ^= t;
+  s[3] = Rotl(s[3], 45);
+  return result;
+}
+
+void PosixPlatform::SeedRandomState(uint64_t seed) {
+  for (uint64_t& word : random_) word = SplitMix(seed);
+}
+
 void PosixPlatform::SeedRandom(uint32_t seed) {
-  random_.seed(seed);
+  SeedRandomState(seed);
 }
 
 void PosixPlatform::SeedRandomFresh() {
-  std::random_device device;
-  std::seed_seq seq{uint32_t(MonotonicNs()), uint32_t(uint64_t(MonotonicNs()) >> 32),
-                    uint32_t(getpid()), uint32_t(time(nullptr)), device()};
-  random_.seed(seq);
+  // The clock, the process and eight bytes of the kernel's pool (where it
+  // has them at once; the rest still differs from one door to the next).
+  uint64_t fresh = 0;
+  if (getrandom(&fresh, sizeof fresh, GRND_NONBLOCK) != ssize_t(sizeof fresh)) fresh = 0;
+  uint64_t mix = uint64_t(MonotonicNs());
+  mix = SplitMix(mix) ^ (uint64_t(getpid()) << 32) ^ uint64_t(time(nullptr));
+  SeedRandomState(SplitMix(mix) ^ fresh);
 }
 
 double PosixPlatform::Random() {
   // 53 random bits over 2^53: always below 1.
-  uint64_t a = random_() >> 5, b = random_() >> 6;
-  return double(a * 67108864.0 + double(b)) / 9007199254740992.0;
+  return double(NextRandom() >> 11) / 9007199254740992.0;
 }
 
 void PosixPlatform::EndProgram(int status) {

@@ -14,7 +14,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -132,7 +131,11 @@ class PosixPlatform : public Platform {
   std::unique_ptr<LineKit> kit_;
   // What the console socket's listing and the session were last given.
   Told listed_, session_told_;
-  std::mt19937 random_;
+  // xoshiro256**: 32 bytes of state where a Mersenne Twister keeps 5 kB
+  // (and writes all of it on every seeding), a page of every door.
+  uint64_t random_[4] = {1, 2, 3, 4};
+  uint64_t NextRandom();
+  void SeedRandomState(uint64_t seed);
   uint8_t port_value_ = 0;
   std::vector<std::string> kept_lines_;  // for stderr when the console closes
   bool console_lost_ = false;
