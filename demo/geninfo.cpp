@@ -1,12 +1,15 @@
 // The general-information screen: the demo's own art file, looked for next
 // to where the door runs, then next to the program, then where it was
-// installed.
+// installed. A file found nowhere leaves the caller the prompt alone and
+// the sysop one line in the door's log naming the file.
 #include "demo/geninfo.h"
 
 #include "demo/style.h"
+#include "platform/platform.h"
 #include "platform/system/file_system.h"
 #include "session/door_files.h"
 #include "session/door_state.h"
+#include "session/text.h"
 #include "terminal/file_display.h"
 
 #ifndef VXDEMO_ART_DIR
@@ -24,17 +27,28 @@ std::string GenInfoPrefix() {
   return art_dir;
 }
 
-void GeneralInfo() {
-  std::string prefix = GenInfoPrefix();
+void ShowGeneralInfo(const std::string& prefix) {
   // The display routines put the extension on only when the name has no
   // "." at all, so a directory such as build.v2/ needs it spelt out.
   bool dotted = prefix.find('.') != std::string::npos;
+  std::string missing;
   if (Door.GraphicsMode == kGraphicsAnsi) {
-    DisplayAnsiFile(prefix + (dotted ? "GENINFO.ANS" : "GENINFO"));
+    if (DisplayAnsiFile(prefix + (dotted ? "GENINFO.ANS" : "GENINFO")) == -1)
+      missing = "GENINFO.ANS";
   } else if (Door.GraphicsMode == kGraphicsAvatar) {
-    DisplayAvatarFile(prefix + (dotted ? "GENINFO.AVT" : "GENINFO"));
+    if (DisplayAvatarFile(prefix + (dotted ? "GENINFO.AVT" : "GENINFO")) == -1)
+      missing = "GENINFO.AVT";
+  }
+  if (!missing.empty()) {
+    std::string where = prefix.empty() ? missing + " in the current folder" : prefix + missing;
+    CurrentPlatform().SystemLog("vxdemo", "node " + DecimalText(Door.NodeNumber) + ": " + where +
+                                              " not found: General Info shows no art");
   }
   StandardPrompt();
+}
+
+void GeneralInfo() {
+  ShowGeneralInfo(GenInfoPrefix());
 }
 
 }  // namespace vantra

@@ -9,9 +9,11 @@ namespace vantra {
 // the program's directory, else the art directory the demo was built with.
 std::string GenInfoPrefix();
 
-// GENINFO.ANS for an ANSI caller, GENINFO.AVT for an AVATAR caller (a
-// missing file shows nothing), then the continue prompt. The screen is not
-// cleared first.
+// GENINFO.ANS for an ANSI caller, GENINFO.AVT for an AVATAR caller from
+// `prefix` (a missing file shows nothing and is logged for the sysop), then
+// the continue prompt. The screen is not cleared first.
+void ShowGeneralInfo(const std::string& prefix);
+// The same from where GenInfoPrefix finds the art.
 void GeneralInfo();
 
 }  // namespace vantra

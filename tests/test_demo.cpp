@@ -248,5 +248,21 @@ TEST_F(DemoMenuTest, TheArtIsLookedForHereThenNextToTheProgram) {
   EXPECT_EQ(elsewhere, ProgramDirectory());
 }
 
+TEST_F(DemoMenuTest, MissingArtIsLoggedForTheSysop) {
+  std::filesystem::create_directories(TempDir() + "noart");
+  for (int16_t graphics : {kGraphicsAnsi, kGraphicsAvatar}) {
+    op.Reset();
+    ResetDoorState();
+    StartCaller(graphics);
+    op.ThenKeys({"\r"});
+    ShowGeneralInfo(TempDir() + "noart/");
+    const char* name = graphics == kGraphicsAnsi ? "GENINFO.ANS" : "GENINFO.AVT";
+    ASSERT_EQ(op.LogLines().size(), 1u) << name;
+    EXPECT_NE(op.LogLines()[0].find(TempDir() + "noart/" + name + " not found"), std::string::npos)
+        << op.LogLines()[0];
+    EXPECT_EQ(op.RowTrim(23), "Press [ENTER] to continue.") << "the caller still gets the prompt";
+  }
+}
+
 }  // namespace
 }  // namespace vantra::test
