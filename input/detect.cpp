@@ -1,11 +1,17 @@
 // The probe that finds the caller's emulation.
 //
 // The probe is black on black, ^Y, a blank, byte 20 and a cursor-position
-// request. An ANSI terminal shows three glyphs and answers ESC[1;4R; an
-// AVATAR terminal takes ^Y blank 20 as twenty blanks and answers ESC[1;21R.
-// It goes straight to the line, past the local interpreter, so the sysop's
-// screen and the colour pair ChangeColor remembers are left alone. Its
-// waits are input rounds, so a hang-up ends them as it ends any key wait.
+// request. An ANSI terminal shows three glyphs and answers ESC[1;4R (a
+// UTF-8 caller gets the glyphs as characters, one column each, and answers
+// the same); an AVATAR terminal takes ^Y blank 20 as twenty blanks and
+// answers ESC[1;21R. Behind the request, in the same write, the colours in
+// force before the probe are put back and the screen is cleared again: a
+// terminal reports where the cursor was when it read the request, so the
+// answer is the same, and what the probe drew never stays, black on black
+// or not. It all goes straight to the line, past the local interpreter, so
+// the sysop's screen and the colour pair ChangeColor remembers are left
+// alone. Its waits are input rounds, so a hang-up ends them as it ends any
+// key wait.
 #include "input/detect.h"
 
 #include <string>
@@ -14,6 +20,7 @@
 #include "session/clock.h"
 #include "session/door_state.h"
 #include "session/serial.h"
+#include "terminal/color.h"
 #include "terminal/cursor.h"
 
 namespace vantra {
@@ -25,6 +32,19 @@ bool EndsWith(const std::string& text, const std::string& tail) {
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// What follows the probe's request: the caller's screen as ClearScreen
+// left it. The local screen never saw the probe, so its attribute is what
+// the caller's terminal had before it. A plain-text session clears
+// nothing: the three cells behind the cursor are blanked in the
+// terminal's own colours and the cursor put back.
+std::string AfterProbe() {
+  switch (Door.GraphicsMode) {
+    case kGraphicsAnsi: return AttributeCode(uint8_t(Door.CurrentAttr)) + "\x1b[2J\x1b[H";
+    case kGraphicsAvatar: return AttributeCode(uint8_t(Door.CurrentAttr)) + "\x0c";
+    default: return "\x1b[0m\b\b\b   \b\b\b";
+  }
+}
+
 }  // namespace
 
 int16_t DetectTerminal() {
@@ -34,7 +54,7 @@ int16_t DetectTerminal() {
 
   ComFlushInput();
   ClearScreen();
-  ComWriteString(kProbe);
+  ComWriteString(kProbe + AfterProbe());
 
   // First a pause of one second that a local key ends early (the key stays
   // for the door's next read), then 1.1 seconds for the answer to come in.

@@ -42,4 +42,19 @@ void ChangeColor(int16_t foreground, int16_t background) {
   }
 }
 
+std::string AttributeCode(uint8_t attr) {
+  const int foreground = attr & 15, background = (attr >> 4) & 7;
+  const bool blink = attr & 0x80;
+  switch (Door.GraphicsMode) {
+    case kGraphicsAnsi:
+      return "\x1b[0;" + std::string(foreground > 7 ? "1;" : "") +
+             DecimalText(AnsiForeground(foreground)) + ";" +
+             DecimalText(AnsiBackground(background)) + (blink ? ";5m" : "m");
+    case kGraphicsAvatar:
+      return std::string{'\x16', '\x01', char(attr & 0x7F)} +
+             (blink ? std::string("\x16\x02", 2) : "");
+    default: return "";
+  }
+}
+
 }  // namespace vantra

@@ -84,9 +84,11 @@ TEST_F(DetectTest, RecognisesAnswersByTheirTailAfterTheProbe) {
     if (!c.answer.empty()) AnswerAt(3, c.answer);
     EXPECT_EQ(DetectTerminal(), c.result) << c.name;
     EXPECT_EQ(sp.Flushed(), "typed ahead") << c.name;
-    // The clear, the status line, then the probe straight to the line.
+    // The clear, the status line, then the probe straight to the line and
+    // behind it the colours of "old" back and the clear again.
     std::string clear = c.mode == 1 ? "\x1b[2J\x1b[H" : "\x0c";
-    EXPECT_EQ(sp.Sent(), clear + kProbe) << c.name;
+    std::string colours = c.mode == 1 ? "\x1b[0;1;33;44m" : "\x16\x01\x1e";
+    EXPECT_EQ(sp.Sent(), clear + kProbe + colours + clear) << c.name;
     EXPECT_EQ(sp.RowTrim(5), "") << c.name << ": the screen was cleared";
     // The probe passed neither the local interpreter nor ChangeColor.
     EXPECT_EQ(Door.LastForeground, 14) << c.name;
@@ -94,6 +96,35 @@ TEST_F(DetectTest, RecognisesAnswersByTheirTailAfterTheProbe) {
     EXPECT_EQ(Door.CursorRow, 1) << c.name;
     EXPECT_EQ(Door.CursorCol, 1) << c.name;
   }
+}
+
+// Whatever the probe drew (twenty blanks in black here, as the caller's
+// terminal is taken to know AVATAR too) is gone from the caller's screen
+// afterwards, and the next text comes in the colours the door had set.
+TEST_F(DetectTest, TheCallersScreenIsLeftAsTheClearLeftIt) {
+  for (int16_t mode : {kGraphicsAnsi, kGraphicsAvatar}) {
+    for (bool blink : {false, true}) {
+      sp.Reset();
+      ResetDoorState();
+      StartRemoteScreen(mode);
+      PrintAt(5, 5, "old", 14, 1);
+      if (blink) SendBlink();
+      AnswerAt(3, mode == kGraphicsAnsi ? "\x1b[1;4R" : "\x1b[1;21R");
+      EXPECT_EQ(DetectTerminal(), mode);
+      SendRaw("next");
+      EXPECT_EQ(CallerScreen::Of(sp.Sent()).DifferenceFromLocal(sp, 1, 23), "")
+          << "mode " << mode << (blink ? ", blinking" : "");
+      EXPECT_EQ(sp.RowTrim(1), "next");
+      EXPECT_EQ(sp.Attr(1, 1), blink ? 0x9E : 0x1E);
+    }
+  }
+  // A plain-text session clears nothing: the three cells are blanked in
+  // the terminal's own colours and the cursor goes back to them.
+  sp.Reset();
+  ResetDoorState();
+  StartRemoteScreen(kGraphicsPlain);
+  EXPECT_EQ(DetectTerminal(), 0);
+  EXPECT_EQ(sp.Sent(), kProbe + "\x1b[0m\b\b\b   \b\b\b");
 }
 
 TEST_F(DetectTest, WithoutAnAnswerWaitsTheSecondAndThenTheAnswerTime) {

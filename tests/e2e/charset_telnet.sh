@@ -7,7 +7,8 @@
 # (U+250C as E2 94 8C) and every byte outside escape sequences is UTF-8;
 # with auto and a CP437 answer they arrive as CP437 bytes. Then telnet in a
 # tmux pane of a UTF-8 locale, a real terminal, is told apart and shows the
-# frames as the sysop's console does.
+# frames as the sysop's console does, and the emulation probe leaves
+# nothing on it.
 # Usage: bash charset_telnet.sh BUILD_DIR SOURCE_DIR
 source "$(dirname "$0")/lib/common.sh"
 need python3
@@ -99,6 +100,21 @@ if command -v telnet >/dev/null; then
     fail "the UTF-8 telnet caller's screen is not the sysop's"
   }
   screen caller | grep -q "┌" || fail "the telnet caller has no frame glyphs"
+  # The emulation probe (the menu's last item but one): the terminal draws
+  # its ^Y, blank and byte 20 as three characters and is told ANSI; what
+  # they drew does not stay on its top row.
+  tm send-keys -t caller 1
+  sleep 0.5
+  tm send-keys -t caller 8
+  sleep 0.5
+  tm send-keys -t caller Enter
+  wait_in caller 'Press any key' || fail "the detection screen never came"
+  tm send-keys -t caller x
+  wait_in caller 'detected is ANSI' || fail "the UTF-8 telnet caller was not told ANSI"
+  [[ -z $(screen caller | sed -n 1p | tr -d ' ') ]] ||
+    fail "the probe left '$(screen caller | sed -n 1p)' on the caller's top row"
+  tm send-keys -t caller Enter
+  wait_in caller 'Exit VX Demo' || fail "no menu after the detection"
   tm send-keys -t caller Escape
   wait_exit
 fi
