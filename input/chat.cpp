@@ -9,12 +9,15 @@
 // ignored, so a cursor-key sequence from the caller's terminal is typed as
 // text.
 //
-// Two things differ from a literal reading of the protocol. A word carried
-// to the next row is re-sent raw, as it is read back from the screen, so a
-// "|" and a letter typed one at a time cannot turn into a colour code when
-// they travel together. And after a sysop key has run a shell or a second
-// chat on top of this one, whose restore leaves the colour of the screen's
-// last cell in force, the typing colour is set again.
+// Some things differ from a literal reading of the protocol. A word
+// carried to the next row is re-sent raw, as it is read back from the
+// screen, so a "|" and a letter typed one at a time cannot turn into a
+// colour code when they travel together. After a sysop key has run a shell
+// or a second chat on top of this one, whose restore leaves the colour of
+// the screen's last cell in force, the typing colour is set again. DEL,
+// which most terminals send for Backspace, rubs out as BS does. And a
+// control byte the chat has no use for (^A, ^U ...) is dropped rather than
+// typed as its CP437 glyph.
 #include "input/chat.h"
 
 #include <array>
@@ -229,8 +232,11 @@ bool Act(ChatSides& s, int side, char key) {
       }
       break;
     case 13: NewLine(s, side); break;
-    case 8: RubOut(s, side); break;
-    default: Type(s, side, key); break;
+    case 8:
+    case 127: RubOut(s, side); break;
+    default:
+      if (uint8_t(key) >= 32) Type(s, side, key);
+      break;
   }
   return true;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "fixture.h"
+#include "terminal/charset.h"
 
 namespace vantra::test {
 namespace {
@@ -306,6 +307,25 @@ TEST_F(ChatTest, BellAndIgnoredControlBytes) {
   EXPECT_EQ(Shot(2), Pad("abc"));
   EXPECT_EQ(sp.Tones().size(), 2u);
   EXPECT_EQ(std::count(sp.Sent().begin(), sp.Sent().end(), '\x07'), 2);
+}
+
+// Every other control byte is no character on either side, whatever the
+// caller's charset: ^U does not come out as the section sign. DEL rubs out.
+TEST_F(ChatTest, OtherControlBytesAreDroppedAndDelRubsOut) {
+  std::string controls;
+  for (int b = 0; b < 32; ++b) {
+    if (b != 3 && b != 7 && b != 8 && b != 13 && b != 27) controls.push_back(char(b));
+  }
+  for (bool utf8 : {false, true}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "CP437");
+    SetUp();
+    Door.CallerCharset = utf8 ? kCharsetUtf8 : kCharsetCp437;
+    ApplyCallerCharset();
+    Chat({Caller("a" + controls + "bx\x7f"), Sysop("c" + controls + "dy\x7f")});
+    EXPECT_EQ(Shot(2), Pad("ab"));
+    EXPECT_EQ(Shot(13), Pad("cd"));
+    EXPECT_EQ(col, 3);
+  }
 }
 
 TEST_F(ChatTest, PlainTextSendsOnlyFrameLabelsTypingAndScrollCodes) {

@@ -132,15 +132,24 @@ TEST_F(HostileCallerTest, NoByteReachesTheSysopsTerminalAsAControlCode) {
           break;
         case kInput: {
           // The caller types every byte but ENTER, BS, DEL (which erases as BS
-          // does) and ESC into fields that echo them, one field per row.
-          std::string typed;
-          for (char c : bytes)
-            if (c != '\r' && c != '\b' && c != '\x7f' && c != '\x1b') typed.push_back(c);
-          for (size_t at = 0, row = 1; at < typed.size(); at += 60, ++row) {
-            PositionCursor(int16_t(row), 1);
-            sp.QueueCallerBytes(typed.substr(at, 60) + "\r");
-            EXPECT_EQ(INPUTDATA(60, 15, 1, "", "", "N"), typed.substr(at, 60));
+          // does) and ESC into fields that echo them, one field per row; the
+          // other control bytes are ignored, the rest kept.
+          std::string typed, kept;
+          int16_t row = 0;
+          auto field = [&] {
+            PositionCursor(++row, 1);
+            sp.QueueCallerBytes(typed + "\r");
+            EXPECT_EQ(INPUTDATA(60, 15, 1, "", "", "N"), kept);
+            typed.clear();
+            kept.clear();
+          };
+          for (char c : bytes) {
+            if (c == '\r' || c == '\b' || c == '\x7f' || c == '\x1b') continue;
+            typed.push_back(c);
+            if (uint8_t(c) >= 32) kept.push_back(c);
+            if (kept.size() == 60) field();
           }
+          if (!typed.empty()) field();
           break;
         }
         case kChat:

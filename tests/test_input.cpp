@@ -1,5 +1,6 @@
 // INPUTDATA and ContinuePrompt: the field as drawn, the keys it takes and
 // ignores, what it echoes, and what it returns.
+#include "terminal/charset.h"
 #include "widget_fixture.h"
 
 namespace vantra::test {
@@ -61,10 +62,34 @@ TEST_F(InputTest, MaskIsEchoedInsteadOfTheKeys) {
   EXPECT_EQ(sp.RowTrim(4), "***");
 }
 
-TEST_F(InputTest, KeysFromTheCallerAndControlBytesAreTaken) {
-  Start(1);
-  sp.QueueCallerBytes("h\x01i\r");
-  EXPECT_EQ(INPUTDATA(10, 7, 0, "", "", ""), "h\x01i");
+// A control key the field has no use for is dropped, from either side and
+// whatever the caller's charset: ^U is not echoed as its glyph (the section
+// sign) nor kept. BS, CR and ESC act (the tests around this one).
+TEST_F(InputTest, ControlKeysAreIgnoredNotTyped) {
+  for (bool utf8 : {false, true}) {
+    for (bool local : {false, true}) {
+      for (int control = 0; control < 32; ++control) {
+        if (control == 8 || control == 13 || control == 27) continue;
+        Start(kGraphicsAnsi);
+        Door.CallerCharset = utf8 ? kCharsetUtf8 : kCharsetCp437;
+        ApplyCallerCharset();
+        PositionCursor(6, 1);
+        sp.ClearSent();
+        const std::string key(1, char(control));
+        if (local) {
+          Keys({"h", key, "i", "\r"});
+        } else {
+          sp.QueueCallerBytes("h" + key + "i\r");
+        }
+        const std::string what = "control " + std::to_string(control) +
+                                 (local ? " local" : " caller") + (utf8 ? ", UTF-8" : ", CP437");
+        EXPECT_EQ(INPUTDATA(10, 7, 0, "", "", ""), "hi") << what;
+        EXPECT_EQ(sp.RowTrim(6), "hi") << what;
+        EXPECT_EQ(sp.Sent(), "\x1b[0;37;40m" + std::string(10, ' ') + "\x1b[10Dhi\x1b[0;30;40m")
+            << what;
+      }
+    }
+  }
 }
 
 // What today's terminals send: DEL for Backspace, and whole sequences for

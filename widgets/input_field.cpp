@@ -8,12 +8,15 @@
 // bytes (the local keyboard's extended keys) are ignored. A preset text
 // longer than the field is cut to the field, so the text never outgrows it.
 //
-// Two departures for today's terminals: DEL (127), which most of them send
-// for Backspace, erases as BS does; and a caller's whole ANSI key sequence
+// Three departures for today's terminals: DEL (127), which most of them
+// send for Backspace, erases as BS does; a caller's whole ANSI key sequence
 // (ESC [ ... final, ESC O x: the cursor and function keys) is ignored as the
 // ESC that starts it is, each byte after the ESC awaited for 0.1 second as
-// the dialog box does. A byte after the ESC that starts no sequence is
-// taken as typed.
+// the dialog box does (a byte after the ESC that starts no sequence is
+// taken as typed); and every other control byte (^A, ^U, TAB, NUL ...),
+// from either side, is ignored: it is a key the field has no use for, not
+// a character, and echoed it would show as its CP437 glyph (^U as the
+// section sign).
 #include "widgets/input_field.h"
 
 #include <algorithm>
@@ -101,6 +104,8 @@ std::string INPUTDATA(int16_t field_length, int16_t fore_color, int16_t back_col
     } else if (byte == 13) {
       ChangeColor(0, 0);
       return text;
+    } else if (uint8_t(byte) < 32) {
+      continue;
     } else if (text.size() < capacity) {
       SendRaw(echo_mask.empty() ? key : echo_mask);
       text.push_back(byte);
