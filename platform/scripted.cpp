@@ -21,6 +21,7 @@ void ScriptedPlatform::Reset() {
   idle_budget_ = 1000;
   local_keys_.clear();
   caller_bytes_.clear();
+  wire_.clear();
   timed_.clear();
   at_waits_.clear();
   idle_waits_ = 0;
@@ -97,14 +98,20 @@ void ScriptedPlatform::QueueLocalKeys(const std::vector<std::string>& keys) {
 }
 
 void ScriptedPlatform::QueueCallerBytes(const std::string& bytes) {
+  wire_ += bytes;
+  last_delivery_ = elapsed_;
+}
+
+void ScriptedPlatform::Receive() {
+  if (!open_ || wire_.empty()) return;
   std::string keys;
   if (utf8_) {
-    decoder_.Append(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), keys);
+    decoder_.Append(reinterpret_cast<const uint8_t*>(wire_.data()), wire_.size(), keys);
   } else {
-    keys = bytes;
+    keys.swap(wire_);
   }
+  wire_.clear();
   for (char c : keys) caller_bytes_.push_back(uint8_t(c));
-  last_delivery_ = elapsed_;
 }
 
 void ScriptedPlatform::At(double seconds, std::function<void()> action) {
@@ -195,11 +202,15 @@ void ScriptedPlatform::ComClose() {
   held_.clear();  // a line that never took it: given up
 }
 
+// As a stream line does: only an empty receive buffer asks the line.
 int16_t ScriptedPlatform::ComCharsWaiting() {
-  return open_ && !caller_bytes_.empty() ? int16_t(caller_bytes_.size()) : 0;
+  if (caller_bytes_.empty()) Receive();
+  return open_ && !caller_bytes_.empty() ? int16_t(std::min<size_t>(caller_bytes_.size(), 32767))
+                                         : 0;
 }
 
 int16_t ScriptedPlatform::ComReadChar() {
+  if (caller_bytes_.empty()) Receive();
   if (!open_ || caller_bytes_.empty()) return 0;
   uint8_t b = caller_bytes_.front();
   caller_bytes_.pop_front();
@@ -227,6 +238,7 @@ void ScriptedPlatform::HoldOutput(bool held) {
 
 void ScriptedPlatform::ComOutputWait(int max_ms) {
   ++output_waits_;
+  Receive();
   int64_t step = std::max<int64_t>(1, (std::min<int64_t>(max_ms, kMaxIdleStepMs) + 9) / 10);
   for (const Timed& t : timed_) step = std::min(step, std::max<int64_t>(1, t.due - elapsed_));
   Advance(double(step) / 100.0);
@@ -264,6 +276,7 @@ void ScriptedPlatform::ComSetDTR(int16_t on) {
 void ScriptedPlatform::ComFlushInput() {
   if (!open_) return;
   ++flushes_;
+  Receive();
   for (uint8_t b : caller_bytes_) flushed_.push_back(char(b));
   caller_bytes_.clear();
 }
@@ -308,6 +321,7 @@ WaitReport ScriptedPlatform::IdleWait(int max_ms) {
   // takes its key before it waits, so a loop that waits with a key queued is
   // waiting for something else (the line, or the clock) and must see the
   // clock move.
+  Receive();
   if (open_ && !caller_bytes_.empty()) return Seen();
   bool queued = !local_keys_.empty();
   // An idle wait may always end early; the script's clock moves in steps of
@@ -322,6 +336,7 @@ WaitReport ScriptedPlatform::IdleWait(int max_ms) {
                         std::to_string(double(elapsed_ - last_delivery_) / 100.0) + " s)");
   }
   Advance(double(step) / 100.0);
+  Receive();
   return Seen();
 }
 

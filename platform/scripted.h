@@ -92,12 +92,20 @@ class ScriptedPlatform : public Platform {
   void SetCharsetSetting(const std::string& charset) { charset_ = charset; }
   void SetCallerTerminal(int columns, int rows, const std::string& name);
   // True while the kit translates for a UTF-8 terminal (ComSetUtf8). Then
-  // Sent() holds the translated bytes and queued caller bytes are decoded.
+  // Sent() holds the translated bytes and the caller's bytes are decoded.
+  // As on a real line they are decoded when they are received, not when
+  // they are queued: a queued byte is on its way until the door asks the
+  // line with nothing received left to read (ComCharsWaiting,
+  // ComReadChar), waits (IdleWait, ComOutputWait) or flushes its input;
+  // then everything queued is received, under the setting in force then.
+  // What was received before a switch stays as it was received.
   bool Utf8() const { return utf8_; }
   // The BBS's hang-up signal (SIGHUP): HangupRequested is true from now on.
   void RaiseHangup() { hangup_ = true; }
   size_t LocalKeysQueued() const { return local_keys_.size(); }
-  size_t CallerBytesQueued() const { return caller_bytes_.size(); }
+  // The caller's bytes the door has not read: those received (decoded,
+  // for a UTF-8 caller) and those still on their way (as queued).
+  size_t CallerBytesQueued() const { return caller_bytes_.size() + wire_.size(); }
   int IdleWaits() const { return idle_waits_; }
 
   // --- What went out.
@@ -190,13 +198,16 @@ class ScriptedPlatform : public Platform {
   };
   void RunDue();
   WaitReport Seen() const;
+  // The line takes in what is on its way, decoding it for a UTF-8 caller.
+  void Receive();
 
   int64_t now_ = 0;        // hundredths since midnight, wrapped
   int64_t elapsed_ = 0;    // hundredths since Reset, never wrapped
   int64_t last_delivery_ = 0;
   int64_t idle_budget_ = 1000;
   std::deque<std::string> local_keys_;
-  std::deque<uint8_t> caller_bytes_;
+  std::deque<uint8_t> caller_bytes_;  // received, as the door reads them
+  std::string wire_;                  // queued, not yet received
   std::string charset_ = "cp437";
   bool utf8_ = false;
   Utf8Encoder encoder_;

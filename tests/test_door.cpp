@@ -364,6 +364,17 @@ TEST_F(DoorApiTest, TheCallersTerminalIsReadable) {
   EXPECT_EQ(name, "XTERM-256COLOR");
 }
 
+// A UTF-8 caller who typed before the door had started (queued before
+// RunDoor, while the line was not yet told the charset): the door reads
+// the characters, as it would from a real line.
+TEST_F(DoorApiTest, WhatAUtf8CallerTypedAheadIsReadAsCharacters) {
+  sp.SetCharsetSetting("utf8");
+  sp.QueueCallerBytes("caf\xc3\xa9 \xe2\x94\x8c\r");
+  std::string typed;
+  Run([&](Door& door) { typed = door.Input(); });
+  EXPECT_EQ(typed, "caf\x82 \xda");
+}
+
 TEST_F(DoorApiTest, PrintFormatsObeysPipeCodesInItsTextOnlyAndSendsCp437) {
   Run([](Door& door) {
     door.Print("ready {}|W {:>4}|{}{{}}", 42, 7, "Y");

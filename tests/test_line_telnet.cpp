@@ -258,6 +258,77 @@ TEST_F(TelnetLineTest, Utf8CallerBothWays) {
   EXPECT_EQ(KitRead(*kit, 2), "\xda" "a");
 }
 
+// The scripted platform receives a caller's bytes as this line does: a
+// byte is decoded under the setting in force when the line takes it in
+// (asked with nothing received left), not when the caller sent it. The
+// same steps on both, the same keys out.
+TEST_F(TelnetLineTest, TheScriptedLineReceivesAndDecodesAsThisOne) {
+  enum Op { kSend, kLook, kUtf8On, kUtf8Off, kRead };
+  struct Step {
+    Op op;
+    std::string bytes;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::string keys;  // all the steps' kRead together
+  } cases[] = {
+      {"sent before the switch, read after",
+       {{kSend, "caf\xc3\xa9"}, {kUtf8On, ""}, {kRead, ""}},
+       "caf\x82"},
+      {"taken in before the switch",
+       {{kSend, "\xc3\xa9"}, {kLook, ""}, {kUtf8On, ""}, {kRead, ""}},
+       "\xc3\xa9"},
+      {"on the way while the buffer holds a key",
+       {{kSend, "a"}, {kLook, ""}, {kUtf8On, ""}, {kSend, "\xc3\xa9"}, {kRead, ""}},
+       "a\x82"},
+      {"switched off before it was taken in",
+       {{kUtf8On, ""}, {kSend, "\xc3\xa9"}, {kUtf8Off, ""}, {kRead, ""}},
+       "\xc3\xa9"},
+      {"a character cut by the switch off",
+       {{kUtf8On, ""},
+        {kSend, "x\xc3"},
+        {kRead, ""},
+        {kSend, "\xa9y"},
+        {kUtf8Off, ""},
+        {kRead, ""}},
+       "x\xa9y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto kit = OpenPair();
+    ASSERT_TRUE(kit);
+    sp.Reset();
+    int16_t irq = 0;
+    ASSERT_EQ(sp.ComOpen(1, irq, 8, 0, 38400, 3, 0), 0);
+    std::string real, scripted;
+    for (const Step& step : c.steps) {
+      switch (step.op) {
+        case kSend:
+          WriteAll(peer_, step.bytes);
+          sp.QueueCallerBytes(step.bytes);
+          break;
+        case kLook:
+          EXPECT_GT(kit->CharsWaiting(), 0);
+          EXPECT_GT(sp.ComCharsWaiting(), 0);
+          break;
+        case kUtf8On:
+        case kUtf8Off:
+          kit->SetUtf8(step.op == kUtf8On);
+          sp.ComSetUtf8(step.op == kUtf8On);
+          break;
+        case kRead:
+          while (kit->CharsWaiting() > 0) real.push_back(char(kit->ReadChar()));
+          while (sp.ComCharsWaiting() > 0) scripted.push_back(char(sp.ComReadChar()));
+          break;
+      }
+    }
+    EXPECT_EQ(real, c.keys);
+    EXPECT_EQ(scripted, c.keys);
+    kit->Close();
+  }
+}
+
 // WILL TERMINAL-TYPE is answered with one SEND; a second WILL asks nothing.
 TEST_F(TelnetLineTest, TerminalNameAskedOnce) {
   auto kit = OpenPair();
