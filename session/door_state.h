@@ -126,6 +126,12 @@ struct DriverState {
   int16_t PatternCount = 0;
   // Replies to the caller (the cursor report) waiting for the output path.
   std::string Replies;
+  // A draw ran past the window's right edge and wrapped the local cursor
+  // to the next row. The caller's terminal may not have: a window wider
+  // than 80 columns goes on in column 81, a VT-style one waits on column 80
+  // for the next character. Until an absolute move (ESC[H, AVATAR ^V^H,
+  // FF) the local cursor does not say where the caller's is.
+  bool PastRightEdge = false;
 };
 
 // The one session record and the one interpreter state of the process.

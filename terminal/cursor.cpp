@@ -43,7 +43,9 @@ void MoveBy(int16_t n, char ansi_final, char avatar_code) {
 }  // namespace
 
 void PositionCursor(int16_t row, int16_t column) {
-  if (row == Door.CursorRow && column == Door.CursorCol) return;
+  // The local cursor stands for the caller's, except after a wrap at the
+  // right edge, which the caller's terminal may not have made.
+  if (row == Door.CursorRow && column == Door.CursorCol && !Driver.PastRightEdge) return;
   if (Door.GraphicsMode == kGraphicsAnsi)
     SendText(std::string{kEsc, '['} + DecimalText(row) + ";" + DecimalText(column) + "H");
   else if (Door.GraphicsMode == kGraphicsAvatar)

@@ -69,6 +69,41 @@ TEST_F(DoorTest, PositionCursorSkipsWhereTheLocalCursorStands) {
   EXPECT_EQ(Door.CursorCol, 80);
 }
 
+// Text that ends on column 80 wraps the local cursor to the next row, but
+// a caller's window wider than 80 columns goes on in column 81 (a VT-style
+// one waits on column 80): the move to the next row's start is sent all
+// the same, until an absolute move puts both cursors in one place again.
+TEST_F(DoorTest, PositionCursorAfterAWrapAtTheRightEdgeStillMoves) {
+  struct Case {
+    int16_t mode;
+    std::string to_3_1, to_2_5;
+  } cases[] = {{kGraphicsAnsi, "\x1b[3;1H", "\x1b[2;5H"},
+               {kGraphicsAvatar, "\x16\x08\x03\x01", "\x16\x08\x02\x05"}};
+  for (const Case& c : cases) {
+    for (bool repeat : {false, true}) {
+      StartRemoteScreen(c.mode);
+      PositionCursor(2, 71);
+      if (repeat) {
+        SendRepeat(std::string(10, '-'));
+      } else {
+        SendRaw("0123456789");
+      }
+      ASSERT_EQ(Door.CursorRow, 3);
+      ASSERT_EQ(Door.CursorCol, 1);
+      sp.ClearSent();
+      PositionCursor(3, 1);
+      EXPECT_EQ(sp.TakeSent(), c.to_3_1) << c.mode << (repeat ? " repeat" : "");
+      PositionCursor(3, 1);
+      EXPECT_EQ(sp.TakeSent(), "") << "both cursors are at 3,1 now";
+      // Text that stops short of the edge leaves the cursors together.
+      SendRaw("abc");
+      PositionCursor(2, 5);
+      PositionCursor(2, 5);
+      EXPECT_EQ(sp.TakeSent(), "abc" + c.to_2_5);
+    }
+  }
+}
+
 TEST_F(DoorTest, CursorMovesActLocally) {
   for (int16_t mode : {1, 2}) {
     ResetDoorState();

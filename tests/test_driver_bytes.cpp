@@ -84,7 +84,7 @@ std::string RandomStream(uint32_t seed, std::size_t size) {
 struct Snapshot {
   std::array<uint8_t, sizeof(VideoRam::bytes)> cells;
   int row, col, attr, seq_state, seq_kind, param_value, param_count, args, pattern_left;
-  bool pending, insert, music, repeat;
+  bool pending, insert, music, repeat, past_edge;
   std::string music_text, pattern;
   bool operator==(const Snapshot&) const = default;
 };
@@ -106,6 +106,7 @@ Snapshot Take() {
   s.insert = d.InsertMode;
   s.music = d.MusicMode;
   s.repeat = d.RepeatArgsPending;
+  s.past_edge = d.PastRightEdge;
   s.music_text = d.MusicText;
   s.pattern = d.PatternText;
   return s;

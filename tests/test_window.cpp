@@ -14,14 +14,15 @@ TEST_F(WindowTest, FullWidthTypeOneFrameInAnsi) {
   StartRemoteScreen(1);
   MakeWindow(1, 1, 5, 80, "", "", 1, 9, 0, 1, 0);
   const std::string lit = "\x1b[1;34;44m", shade = "\x1b[0;30;44m";
-  // Each row's right side ends in column 80, so the local cursor (and the
-  // caller's) already stands at the start of the next row: no cursor
-  // sequence for rows 3 to 5.
+  // Each row's right side ends in column 80, which wraps the local cursor
+  // to the start of the next row; the caller's terminal need not have
+  // wrapped (a wider window, a VT's pending wrap), so every row still gets
+  // its cursor sequence.
   std::string side = lit + "\xB3" + shade + kSpaces78 + lit + shade + "\xB3";
   std::string expected = lit + "\xDA" + kH78 + shade + "\xBF" +  // top border
                          "\x1b[1;41H" +                          // empty title
-                         "\x1b[2;1H" + side + side + side +      // rows 2-4
-                         lit + "\xC0" + shade + kH78 + "\xD9" +  // bottom border
+                         "\x1b[2;1H" + side + "\x1b[3;1H" + side + "\x1b[4;1H" + side +  // rows 2-4
+                         "\x1b[5;1H" + lit + "\xC0" + shade + kH78 + "\xD9" +  // bottom border
                          "\x1b[5;41H" + "\x1b[0;30;40m";
   EXPECT_EQ(sp.Sent(), expected);
 
@@ -48,8 +49,9 @@ TEST_F(WindowTest, SameFrameInAvatarUsesRepeatCodes) {
   const std::string hline = B("\x19\xC4\x4E", 3), blanks = B("\x19\x20\x4E", 3);
   std::string side = lit + "\xB3" + shade + blanks + lit + shade + "\xB3";
   std::string expected = lit + "\xDA" + hline + shade + "\xBF" + B("\x16\x08\x01\x29", 4) +
-                         B("\x16\x08\x02\x01", 4) + side + side + side + lit + "\xC0" + shade +
-                         hline + "\xD9" + B("\x16\x08\x05\x29", 4) + B("\x16\x01\x00", 3);
+                         B("\x16\x08\x02\x01", 4) + side + B("\x16\x08\x03\x01", 4) + side +
+                         B("\x16\x08\x04\x01", 4) + side + B("\x16\x08\x05\x01", 4) + lit + "\xC0" +
+                         shade + hline + "\xD9" + B("\x16\x08\x05\x29", 4) + B("\x16\x01\x00", 3);
   EXPECT_EQ(sp.Sent(), expected);
   EXPECT_EQ(sp.Row(2), "\xB3" + kSpaces78 + "\xB3");
   EXPECT_EQ(sp.Row(5), "\xC0" + kH78 + "\xD9");

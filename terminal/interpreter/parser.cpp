@@ -116,6 +116,7 @@ void OrdinaryByte(uint8_t byte) {
     case kFormFeed:
       ScreenClearAndHome();
       d.InsertMode = false;
+      d.PastRightEdge = false;  // FF homes on every terminal that takes it
       return;
     case kEscape:
       d.SeqState = 1;
@@ -247,7 +248,10 @@ void CsiFinal(uint8_t byte) {
     case 'f': {
       StoreParam();
       const int row = Param(0, 1), col = Param(1, 1);
-      if (RowInWindow(row) && ColInWindow(col)) ScreenMoveCursor(row, col);
+      if (RowInWindow(row) && ColInWindow(col)) {
+        ScreenMoveCursor(row, col);
+        d.PastRightEdge = false;
+      }
       break;
     }
     case 'A':
@@ -326,7 +330,10 @@ void CursorRight() {
 }
 void ClearToEndOfLine() { ScreenClearToWindowRight(); }
 void PositionCursor() {
-  if (RowInWindow(Param(0, 0)) && ColInWindow(Param(1, 0))) ScreenMoveCursor(Param(0, 0), Param(1, 0));
+  if (RowInWindow(Param(0, 0)) && ColInWindow(Param(1, 0))) {
+    ScreenMoveCursor(Param(0, 0), Param(1, 0));
+    Driver.PastRightEdge = false;
+  }
 }
 void InsertModeOn() { Driver.InsertMode = true; }
 

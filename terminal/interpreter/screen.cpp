@@ -82,6 +82,7 @@ void Draw(std::size_t count, Put put) {
     if (col > right) {
       col = left;
       ++row;
+      Driver.PastRightEdge = true;
     }
     if (row > bottom) {
       row = bottom;
