@@ -1,8 +1,12 @@
 // DisplayFile of a 1 MB ANSI file on the real POSIX platform (console
 // off): to a telnet client on 127.0.0.1 through the kit's telnet line (to
-// a CP437 terminal, and translated for a UTF-8 one), as a plain copy of the same file through the same kind of socket, and to
-// the interpreter alone (a local session). Every write(2)/send(2) the code
-// makes is counted (syscall_count.h): per SendRaw and per kilobyte.
+// a CP437 terminal, and translated for a UTF-8 one), as a plain copy of the
+// same file on a loopback TCP connection of its own, and to the
+// interpreter alone (a local session). A pass to the line is timed until
+// the kit has handed the whole file to the kernel (nothing waits, gathered
+// or on the line's writer thread): the rate at which the caller is served.
+// Every write(2)/send(2) the code makes is counted (syscall_count.h): per
+// SendRaw and per kilobyte.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -80,6 +84,12 @@ LineSetup& Setup() {
 
 int64_t SendRawsPerDisplay(int64_t size) { return size / kChunk + 1; }
 
+// Until the kit has handed everything the door wrote to the kernel: what
+// it gathers and what the line's writer thread still holds.
+void DrainLine(Platform& platform) {
+  while (platform.ComOutputWaiting() > 0 && !platform.ComCarrierLost()) platform.ComOutputWait(100);
+}
+
 void Report(benchmark::State& state, const WriteCalls& before, int64_t size, int64_t sendraws) {
   const WriteCalls after = CountedWrites();
   const double calls = double(after.calls - before.calls);
@@ -98,10 +108,12 @@ void BM_DisplayFileTelnet(benchmark::State& state) {
   Door.ComPort = 1;
   const int64_t start = s.telnet_client.Received();
   const WriteCalls before = CountedWrites();
-  for (auto _ : state) DisplayFile(s.path);
-  // The door's next wait hands the kit what it still gathers.
   Platform& platform = CurrentPlatform();
-  while (platform.ComOutputWaiting() > 0 && !platform.ComCarrierLost()) platform.ComOutputWait(100);
+  DrainLine(platform);
+  for (auto _ : state) {
+    DisplayFile(s.path);
+    DrainLine(platform);  // the caller is served when the kernel has it all
+  }
   Report(state, before, s.size, int64_t(state.iterations()) * SendRawsPerDisplay(s.size));
   // Everything must have reached the client (the file has no byte 255 to
   // double), or the figure would be of a line that drops data.
@@ -121,6 +133,8 @@ void BM_DisplayFileLocal(benchmark::State& state) {
 // Telnet and interpreter alone in turn, each pass timed on its own (which
 // goes first alternates): the ratio of the two medians does not follow the
 // machine's load from one benchmark to the next as two separate runs do.
+// A telnet pass ends when the kit has handed the whole file to the kernel,
+// so nothing of it runs during the next pass.
 void BM_DisplayFileSideBySide(benchmark::State& state) {
   LineSetup& s = Setup();
   if (!s.line_open) {
@@ -131,17 +145,15 @@ void BM_DisplayFileSideBySide(benchmark::State& state) {
   Platform& platform = CurrentPlatform();
   std::vector<double> telnet_ns, local_ns;
   bool telnet_first = true;
+  DrainLine(platform);
   for (auto _ : state) {
     double spent = 0;
     for (int pass = 0; pass < 2; ++pass) {
       const bool telnet = (pass == 0) == telnet_first;
-      // What the last telnet pass left (gathered, or still on the line's
-      // writer thread) leaves first, untimed: each pass has the machine to
-      // itself.
-      while (platform.ComOutputWaiting() > 0 && !platform.ComCarrierLost()) platform.ComOutputWait(100);
       Door.ComPort = telnet ? 1 : 0;
       const int64_t t0 = MonotonicNs();
       DisplayFile(s.path);
+      if (telnet) DrainLine(platform);
       const double ns = double(MonotonicNs() - t0);
       (telnet ? telnet_ns : local_ns).push_back(ns);
       spent += ns;
@@ -149,7 +161,6 @@ void BM_DisplayFileSideBySide(benchmark::State& state) {
     telnet_first = !telnet_first;
     state.SetIterationTime(spent / 1e9);
   }
-  while (platform.ComOutputWaiting() > 0 && !platform.ComCarrierLost()) platform.ComOutputWait(100);
   Door.ComPort = 0;
   const int64_t expected = start + int64_t(state.iterations()) * s.size;
   if (!s.telnet_client.WaitFor(expected, 5000)) state.SkipWithError("the client did not get every byte");
@@ -164,9 +175,10 @@ void BM_DisplayFileSideBySide(benchmark::State& state) {
 }
 
 // The same telnet line to a CP437 terminal and to a UTF-8 one in turn
-// (the kit translating as it gathers), each pass timed on its own, which
-// goes first alternating: the UTF-8 rate as a share of the CP437 rate,
-// both counted in bytes of the file.
+// (the kit translating as it gathers), each pass timed on its own until
+// the kit has handed all of it to the kernel, which goes first
+// alternating: the UTF-8 rate as a share of the CP437 rate, both counted
+// in bytes of the file.
 void BM_DisplayFileUtf8SideBySide(benchmark::State& state) {
   LineSetup& s = Setup();
   if (!s.line_open) {
@@ -178,15 +190,15 @@ void BM_DisplayFileUtf8SideBySide(benchmark::State& state) {
   const int64_t start = s.telnet_client.Received();
   std::vector<double> cp437_ns, utf8_ns;
   bool utf8_first = false;
+  DrainLine(platform);
   for (auto _ : state) {
     double spent = 0;
     for (int pass = 0; pass < 2; ++pass) {
       const bool utf8 = (pass == 0) == utf8_first;
-      // What the last pass gathered leaves in its own set.
-      while (platform.ComOutputWaiting() > 0 && !platform.ComCarrierLost()) platform.ComOutputWait(100);
       Door.CallerCharset = utf8 ? kCharsetUtf8 : kCharsetCp437;  // the output path tells the kit
       const int64_t t0 = MonotonicNs();
       DisplayFile(s.path);
+      DrainLine(platform);
       const double ns = double(MonotonicNs() - t0);
       (utf8 ? utf8_ns : cp437_ns).push_back(ns);
       spent += ns;
@@ -194,7 +206,6 @@ void BM_DisplayFileUtf8SideBySide(benchmark::State& state) {
     utf8_first = !utf8_first;
     state.SetIterationTime(spent / 1e9);
   }
-  while (platform.ComOutputWaiting() > 0 && !platform.ComCarrierLost()) platform.ComOutputWait(100);
   Door.CallerCharset = kCharsetCp437;
   platform.ComSetUtf8(false);
   Door.ComPort = 0;
@@ -235,8 +246,11 @@ void BM_Utf8Encoder(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * s.size);
 }
 
-// The same file read in the same pieces and sent on a socket of the same
-// kind, with nothing in between: what the machine's loopback can do.
+// The same file read in the same pieces and sent on a loopback TCP
+// connection of its own (a new one, to a reader like the telnet client's,
+// not the telnet line's socket), with nothing in between: what the
+// machine's loopback can do. A pass ends when the last send returns, when
+// the kernel has it all, as a pass to the line does.
 void BM_PlainCopySocket(benchmark::State& state) {
   LineSetup& s = Setup();
   LoopbackSink sink;
