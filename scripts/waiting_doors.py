@@ -7,11 +7,15 @@ of the example drop file made remote, and a console folder of its own (so
 every door also listens on its console socket, as a headless door does).
 The callers send nothing. Once the doors have drawn their menus and
 settled, the CPU time they use over the measured seconds is read from
-/proc/<pid>/schedstat (nanoseconds on a CPU, not clock ticks, so one door's
-few microseconds show). With --strace, one door's system calls over the
+/proc/<pid>/task/*/schedstat, every thread of each door (nanoseconds on a
+CPU, not clock ticks, so one door's few microseconds show). With --strace, one door's system calls over the
 same time are counted too.
 
-Usage: scripts/waiting_doors.py BUILD_DIR [--doors N] [--seconds S] [--strace]
+With --first F, the first F seconds of the window are reported on their
+own line as well (a window that starts within a few seconds of the doors'
+start and is shorter than a minute holds no minute tick).
+
+Usage: scripts/waiting_doors.py BUILD_DIR [--doors N] [--seconds S] [--first F] [--strace]
 """
 import argparse
 import os
@@ -24,8 +28,16 @@ import time
 
 
 def cpu_ns(pid):
-    with open(f"/proc/{pid}/schedstat") as f:
-        return int(f.read().split()[0])
+    """Every thread's CPU time (/proc/PID/schedstat alone is the main
+    thread's; a telnet line sends from a thread of its own)."""
+    total = 0
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass  # a thread that ended meanwhile
+    return total
 
 
 def main():
@@ -34,6 +46,7 @@ def main():
     ap.add_argument("--doors", type=int, default=1)
     ap.add_argument("--seconds", type=float, default=10.0)
     ap.add_argument("--settle", type=float, default=3.0)
+    ap.add_argument("--first", type=float, default=0.0)
     ap.add_argument("--strace", action="store_true")
     args = ap.parse_args()
 
@@ -41,6 +54,7 @@ def main():
     vxdemo = os.path.join(os.path.abspath(args.build), "vxdemo")
     work = tempfile.mkdtemp(prefix="vantra-waiting-")
     doors, callers = [], []
+    first_started = time.monotonic()
     try:
         for i in range(args.doors):
             home = os.path.join(work, f"door{i}")
@@ -76,20 +90,28 @@ def main():
                 ["strace", "-c", "-f", "-p", str(doors[0].pid), "-o", os.path.join(work, "strace")],
                 stderr=subprocess.DEVNULL)
             time.sleep(0.5)
+        def report(before, after, wall):
+            used = [b - a for a, b in zip(before, after)]
+            total = sum(used) / 1e9 / wall * 100
+            print(f"doors {len(doors)}, {wall:.1f} s: {total:.4f}% of one core together, "
+                  f"{total / len(doors):.5f}% each (max {max(used) / 1e9 / wall * 100:.5f}%), "
+                  f"{sum(used) / 1000:.0f} us of CPU in all, "
+                  f"load {os.getloadavg()[0]:.2f}", flush=True)
+
         before = [cpu_ns(p.pid) for p in doors]
         start = time.monotonic()
-        time.sleep(args.seconds)
+        if 0 < args.first < args.seconds:
+            time.sleep(args.first)
+            report(before, [cpu_ns(p.pid) for p in doors], time.monotonic() - start)
+            if time.monotonic() - first_started > 60:  # the first tick is due 60.5 s after a start
+                print("  (the first door started over a minute before: its minute tick may be in it)")
+        time.sleep(max(0.0, start + args.seconds - time.monotonic()))
         after = [cpu_ns(p.pid) for p in doors]
         wall = time.monotonic() - start
         if tracer:
             tracer.send_signal(2)
             tracer.wait()
-        used = [b - a for a, b in zip(before, after)]
-        total = sum(used) / 1e9 / wall * 100
-        print(f"doors {len(doors)}, {wall:.1f} s: {total:.4f}% of one core together, "
-              f"{total / len(doors):.5f}% each (max {max(used) / 1e9 / wall * 100:.5f}%), "
-              f"{sum(used) / 1000:.0f} us of CPU in all, "
-              f"load {os.getloadavg()[0]:.2f}")
+        report(before, after, wall)
         if tracer:
             with open(os.path.join(work, "strace")) as f:
                 report = f.read()
@@ -99,7 +121,7 @@ def main():
                 if len(cols) >= 5 and cols[-1] == "total":
                     calls = int(cols[3])
             print(f"one door: {calls} system calls in {args.seconds:.0f} s "
-                  f"({calls / args.seconds:.1f}/s)")
+                  f"({calls / args.seconds:.1f}/s), load {os.getloadavg()[0]:.2f}")
             print(report, end="")
         return 0
     finally:
