@@ -63,16 +63,26 @@ int16_t AskTerminal() {
   std::string answer;
   int columns = 0;
   const double start = ClockSeconds();
+  bool gone = false;
   for (;;) {
     // A clock set back (a negative time) ends the wait as if it were over.
     const double waited = SecondsSince(start);
     if (waited < 0 || waited >= kCharsetProbeHundredths / 100.0) break;
     const RoundResult r = round.Next();
-    if (r.gone) break;
+    if (r.gone) {
+      gone = true;
+      break;
+    }
     if (r.caller < 0) continue;
     answer.push_back(char(r.caller));
     if (answer.size() > 256) answer.erase(0, answer.size() - 32);
     if (answer.back() == 'R' && (columns = ProbeColumns(answer)) != 0) break;
+  }
+  // A terminal too far away to answer in time answers later: its reports
+  // must not reach the door's first key wait as an ESC and keys.
+  if (columns == 0 && !gone) {
+    const int missing = 2 - int(Reports(answer).size());
+    if (missing > 0) ExpectLateReports(missing, kLateReportSeconds);
   }
   // Back where the cursor was, over blanked cells: nothing stays behind. A
   // terminal that gave no answer is taken as CP437, which drew two cells.

@@ -14,6 +14,9 @@ namespace vantra {
 
 // How long the start waits for the two answers, in hundredths of a second.
 constexpr int kCharsetProbeHundredths = 50;
+// How long after it a report that comes late is still taken for one (and
+// dropped) instead of the caller's keys.
+constexpr double kLateReportSeconds = 5.0;
 
 // Sets Door.CallerCharset from the setting, asking the terminal under
 // "auto" (remote ANSI sessions only), and takes in what the terminal told.

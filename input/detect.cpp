@@ -16,6 +16,7 @@
 
 #include <string>
 
+#include "input/charset_probe.h"
 #include "input/input_round.h"
 #include "session/clock.h"
 #include "session/door_state.h"
@@ -90,6 +91,9 @@ int16_t DetectTerminal() {
         start = ClockSeconds();
       }
     } else if (waited < 0 || waited >= 1.1f) {
+      // No answer yet from a terminal that may still give one: it is
+      // dropped when it comes, not taken for keys.
+      if (answer.find('R') == std::string::npos) ExpectLateReports(1, kLateReportSeconds);
       return 0;
     }
   }

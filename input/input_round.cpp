@@ -5,6 +5,7 @@
 #include "input/input_round.h"
 
 #include <algorithm>
+#include <string>
 
 #include "session/clock.h"
 #include "session/door_state.h"
@@ -12,6 +13,80 @@
 #include "terminal/charset.h"
 
 namespace vantra {
+
+namespace {
+
+// Late reports still expected, since when and for how long.
+int late_reports = 0;
+double late_since = 0;
+double late_seconds = 0;
+// Bytes read while telling a report from keys that turned out to be keys:
+// the next rounds give them to the door, before anything from the line.
+std::string held_keys;
+
+enum class Report { kNo, kMaybe, kYes };
+
+// Whether `seq` (from its ESC on) is a cursor report, may still become
+// one, or is not one.
+Report MatchReport(const std::string& seq) {
+  size_t i = 1;
+  if (seq.size() <= i) return Report::kMaybe;
+  if (seq[i++] != '[') return Report::kNo;
+  for (int field = 0; field < 2; ++field) {
+    size_t digits = 0;
+    while (i < seq.size() && seq[i] >= '0' && seq[i] <= '9' && digits < 3) {
+      ++i;
+      ++digits;
+    }
+    if (i == seq.size()) return Report::kMaybe;
+    if (digits == 0) return Report::kNo;
+    if (seq[i++] != (field == 0 ? ';' : 'R')) return Report::kNo;
+  }
+  return i == seq.size() ? Report::kYes : Report::kNo;
+}
+
+// The caller's next byte for the door, -1 when the bytes waiting were a
+// late report (dropped) or nothing waits.
+int16_t TakeCallerByte() {
+  if (!held_keys.empty()) {
+    const int16_t b = int16_t(uint8_t(held_keys.front()));
+    held_keys.erase(0, 1);
+    return b;
+  }
+  if (!ComCharsWaiting()) return -1;
+  const int16_t b = int16_t(ComReadChar());
+  if (b != 0x1b || late_reports <= 0) return b;
+  const double waited = SecondsSince(late_since);
+  if (waited < 0 || waited > late_seconds) {
+    late_reports = 0;
+    return b;
+  }
+  std::string seq(1, '\x1b');
+  Report match = Report::kMaybe;
+  while (match == Report::kMaybe && ComCharsWaiting() > 0) {
+    seq.push_back(char(ComReadChar()));
+    match = MatchReport(seq);
+  }
+  if (match == Report::kYes) {
+    --late_reports;
+    return -1;
+  }
+  held_keys.assign(seq, 1, std::string::npos);
+  return b;
+}
+
+}  // namespace
+
+void ExpectLateReports(int reports, double seconds) {
+  late_reports = reports > 0 ? reports : 0;
+  late_since = ClockSeconds();
+  late_seconds = seconds;
+}
+
+void ResetLateReports() {
+  late_reports = 0;
+  held_keys.clear();
+}
 
 // A key wait that runs the minute tick need not wake before the tick is
 // due: it sleeps until then (the platform wakes earlier for what only the
@@ -57,7 +132,11 @@ RoundResult InputRound::Next() {
   look_line = rules_.line && (seen_.line || r.pressed);
   if (rules_.line && platform.HangupRequested()) r.gone = true;
   if (look_line && !r.gone && Door.ComPort != 0 && ComCarrierLost()) r.gone = true;
-  if (look_line && !r.gone && ComCharsWaiting()) r.caller = int16_t(ComReadChar());
+  if (rules_.line && !r.gone && !held_keys.empty()) {
+    r.caller = TakeCallerByte();
+  } else if (look_line && !r.gone && ComCharsWaiting()) {
+    r.caller = TakeCallerByte();
+  }
 
   idle_ = !r.gone && !r.pressed && r.caller < 0;
   return r;

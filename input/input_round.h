@@ -62,6 +62,17 @@ struct RoundResult {
   int16_t caller = -1;
 };
 
+// A terminal probe that stopped waiting before its answer came (a caller
+// far away, a slow gateway) expects it late: up to `reports` cursor
+// reports (ESC [ row ; column R) that reach an input round within
+// `seconds` are dropped from the caller's bytes rather than given to the
+// door as keys, where their ESC would answer a menu. Only a report whose
+// bytes are all in at once is recognised; anything else that starts with
+// ESC is the caller's keys, in order.
+void ExpectLateReports(int reports, double seconds);
+// No report expected any more (a new session).
+void ResetLateReports();
+
 class InputRound {
  public:
   explicit InputRound(const RoundRules& rules) : rules_(rules) {}

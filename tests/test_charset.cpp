@@ -3,6 +3,7 @@
 // (the local screen stays CP437).
 #include "fixture.h"
 #include "input/charset_probe.h"
+#include "vantra/reset.h"
 
 namespace vantra::test {
 namespace {
@@ -119,6 +120,44 @@ TEST_F(CharsetTest, Utf8CallerKeys) {
   PositionCursor(5, 1);
   EXPECT_EQ(INPUTDATA(10, 15, 1, "", "", ""), "\x81");
   EXPECT_EQ(sp.RowTrim(5).substr(0, 1), "\x81");
+}
+
+// A terminal too far away for the probe's half second answers later: the
+// reports still expected are dropped when they come, not taken for keys
+// (the ESC would answer the first menu); an ESC of the caller's, a cursor
+// key, a report beyond the two and one after the window reach the door.
+TEST_F(CharsetTest, LateProbeAnswersAreNotKeys) {
+  struct Case {
+    const char* name;
+    std::string in_time;  // what the terminal answers within the probe
+    double later;         // seconds after the probe
+    std::string late;     // what it sends then, ended by "x"
+    std::string keys;     // what the door's key waits see
+  } cases[] = {
+      {"both reports late", "", 1, "\x1b[2;5R\x1b[2;7Rx", "x"},
+      {"the second late", "\x1b[2;5R", 1, "\x1b[2;7R\x1b[2;9Rx", "\x1b[2;9Rx"},
+      {"the caller's ESC", "", 1, "\x1bx", "\x1bx"},
+      {"a cursor key", "", 1, "\x1b[Ax", "\x1b[Ax"},
+      {"not quite a report", "", 1, "\x1b[2;5Sx", "\x1b[2;5Sx"},
+      {"after the window", "", kLateReportSeconds + 1, "\x1b[2;5Rx", "\x1b[2;5Rx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sp.Reset();
+    ResetProcessState();
+    sp.QueueCallerBytes(c.in_time);
+    Start("auto");
+    EXPECT_EQ(Door.CallerCharset, kCharsetCp437);
+    sp.Advance(c.later);
+    sp.QueueCallerBytes(c.late);
+    std::string keys;
+    int16_t source = -1;
+    while (keys.empty() || keys.back() != 'x') {
+      const std::string key = GetKey(source);
+      keys += key.size() == 2 && key[0] == 0 ? "?" : key;  // a scan code would show up as ?
+    }
+    EXPECT_EQ(keys, c.keys);
+  }
 }
 
 TEST_F(CharsetTest, WhatTheTerminalToldIsInTheSession) {

@@ -2,6 +2,7 @@
 // floor needs to know the others.
 #include "vantra/reset.h"
 
+#include "input/input_round.h"
 #include "input/minute_tick.h"
 #include "platform/line/line_open.h"
 #include "platform/system/file_system.h"
@@ -25,6 +26,7 @@ void ResetProcessState() {
   SetSessionEndHooks(nullptr, nullptr);
   SetIdleLimit(kDefaultIdleLimit);
   SetOutputWaitRound(nullptr);
+  ResetLateReports();
 }
 
 }  // namespace vantra
