@@ -175,7 +175,7 @@ void BM_DisplayFileSideBySide(benchmark::State& state) {
 }
 
 // The same telnet line to a CP437 terminal and to a UTF-8 one in turn
-// (the kit translating as it gathers), each pass timed on its own until
+// (the kit translating on the way out), each pass timed on its own until
 // the kit has handed all of it to the kernel, which goes first
 // alternating: the UTF-8 rate as a share of the CP437 rate, both counted
 // in bytes of the file.

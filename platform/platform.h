@@ -96,8 +96,8 @@ class Platform {
   // The character set the kit's settings ask for: "cp437", "utf8" or "auto".
   virtual std::string ComCharsetSetting() { return "cp437"; }
   // The terminal speaks UTF-8: from now on the kit translates the door's
-  // CP437 output as it gathers it and decodes received characters to CP437
-  // keys as they come in.
+  // CP437 output on its way to the line and decodes received characters to
+  // CP437 keys as they come in.
   virtual void ComSetUtf8(bool /*on*/) {}
   // What the caller's terminal told about itself (a telnet client's window
   // size and terminal name): 0, 0 and "" while nothing is known.

@@ -57,7 +57,7 @@ class LineKit {
     name.clear();
   }
   // The caller's terminal speaks UTF-8: the door's CP437 output is
-  // translated as it is gathered, received bytes decoded to CP437 keys as
+  // translated on its way out, received bytes decoded to CP437 keys as
   // they come in. Bytes gathered or received before the switch stay as
   // they are.
   virtual void SetUtf8(bool /*on*/) {}

@@ -100,7 +100,8 @@ class StreamLine : public LineKit {
   // from a UTF-8 terminal, the CP437 keys of the characters they complete.
   void Keep(const uint8_t* data, size_t n);
   // The one way in for the door's output bytes (translated for a UTF-8
-  // terminal as they are gathered).
+  // terminal where they leave the gathering: in the door's flush, or on
+  // the writer thread that sends them).
   void Gather(const char* data, size_t n);
   // The gathered door bytes go on behind what went before: to the writer
   // thread when it has work, else encoded into the transmit buffer.
