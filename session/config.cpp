@@ -11,7 +11,8 @@
 // number belongs is refused with a message that names the file, the line
 // and what was expected, instead of starting the door with colour 0 on 0.
 // A configuration is a few short lines: a file over 64 KB or a line over
-// 4 KB is refused before it can cost memory.
+// 4 KB is refused before it can cost memory. A read error is no end of the
+// file: it is reported, never read as a configuration that stops early.
 #include "session/config.h"
 
 #include <vector>
@@ -123,9 +124,17 @@ std::string ReadConfigFile(int16_t file, const std::string& name) {
     return name + ": line " + std::to_string(line_number) + " is longer than " +
            std::to_string(kMaxLine) + " bytes";
   };
+  // A read that fails ends the lines early: an error, not the file's end,
+  // or the door would start on half a drop-file path.
+  auto unreadable = [&] {
+    std::string message = name + ": " + FileError(file);
+    CloseFile(file);
+    return message;
+  };
   std::string head[3];
   for (int i = 0; i < 3; ++i) {
     if (FileAtEnd(file)) {
+      if (!FileError(file).empty()) return unreadable();
       CloseFile(file);
       if (i == 0) return name + ": the file is empty; expected the BBS name on line 1";
       return name + ": ends after line " + std::to_string(i) + ": expected " + kHeads[i];
@@ -138,6 +147,7 @@ std::string ReadConfigFile(int16_t file, const std::string& name) {
     in.lines.push_back(next_line());
     if (cut) return too_long();
   }
+  if (!FileError(file).empty()) return unreadable();
   CloseFile(file);
 
   double values[6][2] = {};

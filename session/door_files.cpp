@@ -23,6 +23,7 @@ struct OpenFile {
   std::string buffer;    // bytes read ahead from line_pos
   size_t buffer_pos = 0;
   bool eof = false;  // nothing more after buffer
+  std::string error;  // why the first failed read failed
 };
 
 std::array<OpenFile, kMaxFiles + 1> files;  // element 0 unused
@@ -53,7 +54,13 @@ bool Fill(OpenFile& f) {
   f.buffer.clear();
   f.buffer_pos = 0;
   char chunk[4096];
-  int64_t n = FsSeek(f.handle, f.line_pos) ? FsRead(f.handle, chunk, sizeof chunk) : -1;
+  bool failed = !FsSeek(f.handle, f.line_pos);
+  int64_t n = failed ? -1 : FsRead(f.handle, chunk, sizeof chunk, &failed);
+  // The lines end where a read fails; FileError says they were cut.
+  if (failed) {
+    f.eof = true;
+    if (f.error.empty()) f.error = FsLastError();
+  }
   if (n <= 0) {
     f.eof = true;
     return false;
@@ -163,10 +170,16 @@ std::string ReadBytes(int16_t file, int64_t position, int64_t count) {
   if (size < position) return "";
   if (count > size - position + 1) count = size - position + 1;
   std::string out(size_t(count), '\0');
-  if (!FsSeek(f->handle, position - 1)) return "";
-  int64_t n = FsRead(f->handle, out.data(), count);
+  bool failed = !FsSeek(f->handle, position - 1);
+  int64_t n = failed ? -1 : FsRead(f->handle, out.data(), count, &failed);
+  if (failed && f->error.empty()) f->error = FsLastError();
   out.resize(n > 0 ? size_t(n) : 0);
   return out;
+}
+
+std::string FileError(int16_t file) {
+  OpenFile* f = Lookup(file);
+  return f ? f->error : std::string();
 }
 
 bool WriteBytes(int16_t file, int64_t position, const std::string& bytes) {

@@ -35,6 +35,10 @@ void WriteLine(int16_t file, const std::string& line);  // line then CR LF
 int64_t FileLength(int16_t file);
 // Read up to count bytes from 1-based position; returns what was read.
 std::string ReadBytes(int16_t file, int64_t position, int64_t count);
+// "" while every read of the file has worked, else why the first one that
+// failed did (an I/O error, not the end): the lines end there and ReadBytes
+// gives what came before it, so a reader that needs the whole file asks.
+std::string FileError(int16_t file);
 bool WriteBytes(int16_t file, int64_t position, const std::string& bytes);
 void CloseFile(int16_t file);
 // Closes every file the door still has open (the process-state reset).

@@ -2,7 +2,8 @@
 // 32000 bytes, so files of any size can be shown with one chunk in memory.
 // Nothing is converted: a byte 26 is sent like any other, and an escape
 // sequence cut by a chunk boundary is completed by the interpreter, which
-// keeps its state from one SendRaw to the next.
+// keeps its state from one SendRaw to the next. A file that cannot be read
+// to its end is shown up to the failed read and no further.
 #include "terminal/file_display.h"
 
 #include <cstdint>
@@ -36,17 +37,17 @@ void DisplayFile(const std::string& name) {
   if (file == -1) return;
   int64_t length = FileLength(file);
   if (length < 0) length = 0;
+  // Whole chunks, then the remainder, which goes out even when it is empty:
+  // every display refreshes LastActivity at least once. A read that fails
+  // ends the display with the bytes before it; nothing after the gap goes.
   int64_t position = 1;
-  std::string chunk;
-  for (int64_t n = length / kChunk; n > 0; --n) {
-    chunk = ReadBytes(file, position, kChunk);
-    SendRaw(chunk);
-    position += kChunk;
+  for (int64_t left = length;;) {
+    const int64_t count = left < kChunk ? left : kChunk;
+    SendRaw(ReadBytes(file, position, count));
+    if (count < kChunk || !FileError(file).empty()) break;
+    position += count;
+    left -= count;
   }
-  // The remainder goes out even when it is empty: every display refreshes
-  // LastActivity at least once.
-  chunk = ReadBytes(file, position, length % kChunk);
-  SendRaw(chunk);
   CloseFile(file);
 }
 

@@ -1,5 +1,7 @@
 // The door configuration file: nine items, values separated by commas,
 // blanks or line ends, and clear messages for a file that is not right.
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "fixture.h"
@@ -91,6 +93,23 @@ TEST_F(ConfigTest, AFileThatIsNotRightGetsAMessageNamingTheLine) {
        "DOOR.CFG: line 9: expected the node number, found \"node one\""},
   };
   for (const auto& c : cases) EXPECT_EQ(Read(c.text), c.message) << c.text;
+}
+
+// A read that fails partway is no end of the file: the door must not start
+// on the first half of the drop-file path or on the colours read so far.
+TEST_F(ConfigTest, AReadErrorPartwayIsReportedNotTakenForTheEnd) {
+  const std::string text = "B\r\nS\r\nC:\\BBS\\NODE1\\\r\n2\r\n15,1\r\n9,0\r\n14,0\r\n7,0\r\n1\r\n";
+  const int64_t path_cut = int64_t(text.find("NODE1"));
+  for (int64_t after :
+       {int64_t(0), int64_t(1), path_cut, int64_t(text.size()) - 1, int64_t(text.size())}) {
+    ResetDoorState();
+    SetFileReadFault(after);
+    EXPECT_EQ(Read(text), "DOOR.CFG: " + std::string(std::strerror(EIO))) << after;
+    SetFileReadFault(-1);
+    EXPECT_EQ(Door.DropFilePath, "") << after;
+  }
+  EXPECT_EQ(Read(text), "");  // the fault is spent
+  EXPECT_EQ(Door.DropFilePath, "C:\\BBS\\NODE1\\");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 
 #include "dropfile_fixture.h"
@@ -246,6 +247,38 @@ TEST_F(DropFileSafetyTest, NonRegularAndOversizedDropFilesAreRefusedAtTheStart) 
     std::string message = ReadDropFile();
     EXPECT_NE(message.find(path), std::string::npos) << message;
     EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+  }
+}
+
+// A read that fails partway is an error, not the end of the file: a door
+// started on the first half of DOOR.SYS would take the caller for another.
+TEST_F(DropFileSafetyTest, AReadErrorPartwayIsAnErrorNotTheEnd) {
+  struct Case {
+    int16_t type;
+    const char* disk_name;
+    std::string content;
+    int64_t fail_after;
+  };
+  const Case cases[] = {
+      {kDropFileDoorSys, "DOOR.SYS", kDoorSys, 0},
+      {kDropFileDoorSys, "DOOR.SYS", kDoorSys, 40},
+      {kDropFileDoorSys, "DOOR.SYS", kDoorSys, int64_t(kDoorSys.size()) - 1},
+      {kDropFilePcboard, "PCBOARD.SYS", PcboardRecord(), 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.disk_name) + " failing after " + std::to_string(c.fail_after));
+    std::string drop = TempDir() + "eio" + std::to_string(&c - cases) + "/";
+    fs::create_directories(drop);
+    Put(drop + c.disk_name, c.content);
+    Door.DropFilePath = drop;
+    Door.DropFileType = c.type;
+    SetFileReadFault(c.fail_after);
+    std::string message = ReadDropFile();
+    SetFileReadFault(-1);
+    EXPECT_NE(message.find(drop + c.disk_name), std::string::npos) << message;
+    EXPECT_NE(message.find(std::strerror(EIO)), std::string::npos) << message;
+    // The fault is spent: the same file reads whole the next time.
+    EXPECT_EQ(ReadDropFile(), "");
   }
 }
 

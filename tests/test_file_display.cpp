@@ -1,5 +1,6 @@
 // Display files: chunking, byte-exact sending, the extension and not-found
 // rules of the three named operations.
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -57,6 +58,24 @@ TEST_F(FileDisplayTest, SendsTheFileInChunksOf32000WithTheRemainderAlwaysLast) {
     EXPECT_TRUE(rec.Sent() == data) << c.size;
     EXPECT_EQ(Door.LastActivity, 12 * 3600) << "refreshed even for an empty file";
     InstallPlatform(&sp);
+  }
+}
+
+// A read that fails ends the display with the bytes before it: what lies
+// after the gap would be art drawn from the wrong place.
+TEST_F(FileDisplayTest, AReadErrorEndsTheDisplayWhereItStruck) {
+  std::string data(70000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = char('A' + i % 26);
+  const std::string path = Write("eio.ans", data);
+  for (size_t after : {size_t(0), size_t(100), size_t(32000), size_t(40000), size_t(69999)}) {
+    StartRemoteScreen(kGraphicsAnsi);
+    sp.ClearSent();
+    Door.LastActivity = -1;
+    SetFileReadFault(int64_t(after));
+    DisplayFile(path);
+    SetFileReadFault(-1);
+    EXPECT_TRUE(sp.Sent() == data.substr(0, after)) << after << ": " << sp.Sent().size();
+    EXPECT_EQ(Door.LastActivity, 12 * 3600) << after;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "file_helpers.h"
@@ -193,6 +194,35 @@ TEST_F(FilesTest, BinaryAccessIsOneBasedAndNeverTruncates) {
   WriteLine(f, "");
   CloseFile(f);
   EXPECT_EQ(Get(d + "bin"), "one\r\n\r\n");
+}
+
+// The door's own reads of a file that fails partway: the lines before the
+// failure and the bytes before it come, FileError says the rest did not.
+TEST_F(FilesTest, AFailedReadIsToldApartFromTheEnd) {
+  std::string d = TempDir();
+  Put(d + "f", "one\r\ntwo\r\nthree\r\n");
+  int16_t f = OpenInputFile(d + "f");
+  SetFileReadFault(7);
+  EXPECT_EQ(ReadLine(f), "one");
+  EXPECT_EQ(ReadLine(f), "tw");
+  EXPECT_TRUE(FileAtEnd(f));
+  EXPECT_EQ(FileError(f), std::strerror(EIO));
+  CloseFile(f);
+
+  f = OpenBinaryFile(d + "f");
+  EXPECT_EQ(FileError(f), "");
+  SetFileReadFault(4);
+  EXPECT_EQ(ReadBytes(f, 2, 10), "ne\r\n");
+  EXPECT_EQ(FileError(f), std::strerror(EIO));
+  EXPECT_EQ(ReadBytes(f, 6, 3), "two");  // the disk may answer again; the error stays
+  EXPECT_EQ(FileError(f), std::strerror(EIO));
+  CloseFile(f);
+  EXPECT_EQ(FileError(f), "");  // a closed number has none
+
+  f = OpenInputFile(d + "f");  // read to its end without a fault: no error
+  while (!FileAtEnd(f)) ReadLine(f);
+  EXPECT_EQ(FileError(f), "");
+  CloseFile(f);
 }
 
 // A door's data folder may be writable by others: the files it writes

@@ -21,6 +21,7 @@ void ResetProcessState() {
   SetCommandLine(std::string());
   SetDoor32Handle(0, -1);
   SetFileFault(0, std::string());
+  SetFileReadFault(-1);
   SetReplaceHook({});
   ResetVideo();
   SetSessionEndHooks(nullptr, nullptr);

@@ -207,6 +207,23 @@ std::string OpenError(int e) {
 }
 
 constexpr int64_t kReadStep = 65536;
+int64_t read_fault_after = -1;  // -1: no simulated read failure
+
+// One read(2), or the failure a test asked for once its bytes are read.
+ssize_t ReadOnce(int fd, char* p, size_t count) {
+  if (read_fault_after >= 0) {
+    if (read_fault_after == 0) {
+      read_fault_after = -1;
+      errno = EIO;
+      return -1;
+    }
+    count = std::min(count, size_t(read_fault_after));
+    ssize_t n = read(fd, p, count);
+    if (n > 0) read_fault_after -= n;
+    return n;
+  }
+  return read(fd, p, count);
+}
 
 // Reads what is left of fd, at most max_bytes: a file larger than that is
 // refused whole rather than read in part (`too_large` says so), and a file
@@ -229,10 +246,10 @@ bool ReadBounded(int fd, std::string& data, int64_t max_bytes, bool* too_large =
     const int64_t room = max_bytes - int64_t(at);  // max_bytes may be the largest int64_t
     int64_t want = room < step ? room + 1 : step;
     data.resize(at + size_t(want));
-    int64_t n = FsRead(fd, data.data() + at, want);
-    if (n < 0) {
+    bool failed;
+    int64_t n = FsRead(fd, data.data() + at, want, &failed);
+    if (failed) {  // the bytes before a failed read are no whole file
       data.clear();
-      last_error = std::strerror(errno);
       return false;
     }
     data.resize(at + size_t(n));
@@ -413,14 +430,21 @@ FileId FsIdentity(int handle, const std::string& path) {
   return id;
 }
 
-int64_t FsRead(int handle, void* buffer, int64_t count) {
-  if (handle < 0 || count < 0) return -1;
+int64_t FsRead(int handle, void* buffer, int64_t count, bool* failed) {
+  if (failed) *failed = false;
+  if (handle < 0 || count < 0) {
+    last_error = std::strerror(EBADF);
+    if (failed) *failed = true;
+    return -1;
+  }
   char* p = static_cast<char*>(buffer);
   int64_t done = 0;
   while (done < count) {
-    ssize_t n = read(handle, p + done, size_t(count - done));
+    ssize_t n = ReadOnce(handle, p + done, size_t(count - done));
     if (n < 0) {
       if (errno == EINTR) continue;
+      last_error = std::strerror(errno);
+      if (failed) *failed = true;
       return done > 0 ? done : -1;
     }
     if (n == 0) break;
@@ -445,8 +469,10 @@ int64_t FsWrite(int handle, const void* buffer, int64_t count) {
 }
 
 bool FsSeek(int handle, int64_t position) {
-  if (handle < 0 || position < 0) return false;
-  return lseek(handle, off_t(position), SEEK_SET) == off_t(position);
+  if (handle >= 0 && position >= 0 && lseek(handle, off_t(position), SEEK_SET) == off_t(position))
+    return true;
+  last_error = std::strerror(handle < 0 ? EBADF : position < 0 ? EINVAL : errno);
+  return false;
 }
 
 int64_t FsSize(int handle) {
@@ -650,6 +676,10 @@ std::string ProgramDirectory() {
 
 void SetReplaceHook(std::function<void()> hook) {
   replace_hook = std::move(hook);
+}
+
+void SetFileReadFault(int64_t after_bytes) {
+  read_fault_after = after_bytes;
 }
 
 void SetFileFault(int count, const std::string& error, bool fail_halfway) {

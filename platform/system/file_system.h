@@ -40,16 +40,19 @@ enum class FileMode { kRead, kReadWrite, kWriteTruncate, kReadWriteCreate };
 // Only regular files open (see above); with follow_links false a symbolic
 // link as the last component is refused too. Reads and writes are whole
 // (retrying on short counts and EINTR); the result is the count moved, or -1.
+// A read that fails after some bytes gives their count, short as at the end
+// of the file: `failed`, where given, tells the two apart, and a reader that
+// takes a file whole must ask it.
 int FsOpen(const std::string& path, FileMode mode, bool follow_links = true);
-int64_t FsRead(int handle, void* buffer, int64_t count);
+int64_t FsRead(int handle, void* buffer, int64_t count, bool* failed = nullptr);
 int64_t FsWrite(int handle, const void* buffer, int64_t count);
 bool FsSeek(int handle, int64_t position);  // from the file's start, 0-based
 int64_t FsSize(int handle);
 void FsClose(int handle);
 
-// Why the last FsOpen, FsReadWhole or FsReadIdentified of this process failed, as a phrase
-// that follows a file name ("not a regular file (a FIFO)", "No such file or
-// directory").
+// Why the last FsOpen, FsRead, FsSeek, FsReadWhole or FsReadIdentified of
+// this process failed, as a phrase that follows a file name ("not a regular
+// file (a FIFO)", "No such file or directory").
 const std::string& FsLastError();
 
 // Which file an open handle is: the same device and inode is the same file,
@@ -126,6 +129,10 @@ std::string ProgramDirectory();
 // with `error` (0 turns it off). With fail_halfway, the failure happens after
 // half of the data has been written to the temporary file.
 void SetFileFault(int count, const std::string& error, bool fail_halfway = false);
+// The file layer's reads (FsRead and the whole-file readers) fail once with
+// EIO when `after_bytes` more bytes have been read, as a disk failing
+// partway would; -1 disarms it.
+void SetFileReadFault(int64_t after_bytes);
 // Runs `hook` in every replacement once the temporary is written, before
 // the rename (an empty function turns it off).
 void SetReplaceHook(std::function<void()> hook);

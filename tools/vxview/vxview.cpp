@@ -9,9 +9,7 @@
 // the door's own display, the file is read and drawn a chunk at a time, so
 // a file of any size costs one chunk of memory; only regular files are
 // read (a FIFO or a device is refused, not waited on or read without end).
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <string>
@@ -114,8 +112,9 @@ int OpenArt(const std::string& name) {
 bool DrawArt(int handle) {
   std::string chunk(size_t(kChunk), '\0');
   for (;;) {
-    int64_t n = vantra::FsRead(handle, chunk.data(), kChunk);
-    if (n < 0) return false;
+    bool failed;
+    int64_t n = vantra::FsRead(handle, chunk.data(), kChunk, &failed);
+    if (failed) return false;
     vantra::SendRaw(chunk.substr(0, size_t(n)));
     if (n < kChunk) return true;
   }
@@ -160,11 +159,10 @@ int main(int argc, char** argv) {
     vantra::ResetDoorState();
     vantra::ResetVideo();
     vantra::InitLocalScreen();
-    errno = 0;
     const bool whole = DrawArt(handle);
     vantra::FsClose(handle);
     if (!whole) {
-      std::cerr << "vxview: cannot read " << name << ": " << std::strerror(errno) << "\n";
+      std::cerr << "vxview: cannot read " << name << ": " << vantra::FsLastError() << "\n";
       status = 1;
       continue;
     }
