@@ -1,10 +1,13 @@
-// The console renderer: video memory to terminal bytes.
+// The console renderer: video memory to terminal bytes, and every byte a
+// caller can send drawn on the sysop's terminal as a glyph, never as a
+// control code.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstring>
 #include <string>
 
+#include "fixture.h"
 #include "platform/console/console_render.h"
 #include "platform/cp437_glyphs.h"
 
@@ -185,3 +188,108 @@ TEST(ConsoleRenderer, AsciiStandInsAndOneNotice) {
 
 }  // namespace
 }  // namespace vantra
+
+namespace vantra::test {
+namespace {
+
+std::string AllBytes() {
+  std::string s;
+  for (int b = 0; b < 256; ++b) s.push_back(char(b));
+  return s;
+}
+
+// What the sysop's terminal gets for page 0 of video memory, with the
+// renderer's own sequences (ESC [ digits ; ? letter) taken out; "" when a
+// stray ESC or control byte is left.
+std::string ConsoleText(std::string& stray) {
+  ConsoleRenderer r;
+  std::string out = r.Render(Video().bytes, Video().cursor_row, Video().cursor_col, true);
+  std::string text;
+  for (size_t i = 0; i < out.size(); ++i) {
+    uint8_t b = uint8_t(out[i]);
+    if (b == 0x1b && i + 1 < out.size() && out[i + 1] == '[') {
+      size_t j = i + 2;
+      while (j < out.size() && ((out[j] >= '0' && out[j] <= '9') || out[j] == ';' || out[j] == '?'))
+        ++j;
+      if (j < out.size() && ((out[j] >= 'A' && out[j] <= 'Z') || (out[j] >= 'a' && out[j] <= 'z'))) {
+        i = j;
+        continue;
+      }
+    }
+    if (b < 0x20 || b == 0x7f) stray.push_back(char(b));
+    text.push_back(char(b));
+  }
+  return text;
+}
+
+// Every byte there is, sent by a caller while the door writes it in ANSI
+// or AVATAR, echoes it in input fields or chats: none of it reaches the
+// sysop's terminal as a control code.
+class CallerBytesOnTheConsoleTest : public DoorTest {
+ protected:
+  void SetUp() override {
+    DoorTest::SetUp();
+    StartRemoteScreen(kGraphicsAnsi);
+    Door.TimeLeft = 30;
+    Door.SecurityLevel = 50;
+    Door.LastActivity = Door.MinuteMark = ClockSecondsRounded();
+    Door.ChatFrameColor = 0x1F;
+    Door.ChatTitleColor = 0x1E;
+    Door.ChatTextColor = 7;
+    sp.SetIdleBudget(2);
+  }
+};
+
+TEST_F(CallerBytesOnTheConsoleTest, NoByteReachesTheSysopsTerminalAsAControlCode) {
+  enum Where { kSendAnsi, kSendAvatar, kInput, kChat };
+  for (Where where : {kSendAnsi, kSendAvatar, kInput, kChat}) {
+    SCOPED_TRACE(where);
+    sp.Reset();
+    SetUp();
+    const std::string bytes = AllBytes() + AllBytes();
+    try {
+      switch (where) {
+        case kSendAnsi: SendRaw(bytes); break;
+        case kSendAvatar:
+          Door.GraphicsMode = 2;
+          SendRaw(bytes);
+          break;
+        case kInput: {
+          // The caller types every byte but ENTER, BS, DEL (which erases as BS
+          // does) and ESC into fields that echo them, one field per row; the
+          // other control bytes are ignored, the rest kept.
+          std::string typed, kept;
+          int16_t row = 0;
+          auto field = [&] {
+            PositionCursor(++row, 1);
+            sp.QueueCallerBytes(typed + "\r");
+            EXPECT_EQ(INPUTDATA(60, 15, 1, "", "", "N"), kept);
+            typed.clear();
+            kept.clear();
+          };
+          for (char c : bytes) {
+            if (c == '\r' || c == '\b' || c == '\x7f' || c == '\x1b') continue;
+            typed.push_back(c);
+            if (uint8_t(c) >= 32) kept.push_back(c);
+            if (kept.size() == 60) field();
+          }
+          if (!typed.empty()) field();
+          break;
+        }
+        case kChat:
+          sp.QueueCallerBytes(bytes);
+          sp.AtIdleWait(1, [&] { sp.QueueLocalKey("\x1b"); });
+          SysopChat();
+          break;
+      }
+    } catch (const ScriptStalled&) {
+    }
+    std::string stray;
+    std::string text = ConsoleText(stray);
+    EXPECT_EQ(stray, "") << "control bytes in what the sysop's terminal is sent";
+    EXPECT_GE(text.size(), size_t(80 * 25)) << "every cell was drawn as a glyph";
+  }
+}
+
+}  // namespace
+}  // namespace vantra::test

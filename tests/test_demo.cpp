@@ -1,5 +1,7 @@
 // The demonstration door's main procedure: refusal of a plain-text caller,
-// the title screen and menu, general information, and the ways out.
+// the title screen and menu, general information, and the ways out (the
+// caller's carrier lost at any wait, a write-back that fails).
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +13,46 @@
 
 namespace vantra::test {
 namespace {
+
+// A caller who walks the demo's menu: at each wait of GetKey with nothing
+// queued, the next key. On the menu that is the way to the next entry
+// (top, down to it, ENTER); inside an entry ENTER, and ESC after many.
+// After the ninth entry, the tenth (Exit).
+class WalkingCaller : public ScriptedPlatform {
+ public:
+  // Menu entries chosen so far (10 = Exit).
+  int Entries() const { return entry_; }
+  WaitReport IdleWait(int max_ms) override {
+    if (max_ms >= kKeyWaitMs && CallerBytesQueued() == 0 && LocalKeysQueued() == 0) NextKey();
+    return ScriptedPlatform::IdleWait(max_ms);
+  }
+
+ private:
+  bool MenuShown() const {
+    return RowTrim(2).find("VANTRA(TM) Demo v1.0") != std::string::npos &&
+           Row(17).find("10. Exit VX Demo") != std::string::npos;
+  }
+  void NextKey() {
+    if (MenuShown() && (pending_.empty() || in_entry_)) {
+      in_entry_ = false;
+      inside_keys_ = 0;
+      ++entry_;
+      pending_ = "7" + std::string(size_t(entry_ - 1), '2') + "\r";
+    }
+    if (!pending_.empty()) {
+      QueueCallerBytes(pending_.substr(0, 1));
+      pending_.erase(0, 1);
+      if (pending_.empty()) in_entry_ = true;
+      return;
+    }
+    QueueCallerBytes(++inside_keys_ % 40 == 0 ? "\x1b" : "\r");
+  }
+
+  std::string pending_;
+  int entry_ = 0;
+  bool in_entry_ = false;
+  int inside_keys_ = 0;
+};
 
 class DemoMenuTest : public OperatedTest {
  protected:
@@ -194,6 +236,67 @@ TEST_F(DemoMenuTest, ASessionEndedInsideTheEmulationDemoWritesTheCallersOwnBack)
     EXPECT_EQ(DropLine(10), std::to_string(c.graphics)) << c.graphics;
     EXPECT_EQ(DropLine(11), "50") << c.graphics;
   }
+}
+
+// The caller's carrier may drop at any wait of any entry: the door ends
+// through ExitDoor each time, with the drop file written back from the
+// session as it stood and the port closed.
+TEST_F(DemoMenuTest, CarrierLostAtAnyWaitEndsTheDoorWithTheDropFileWrittenBack) {
+  // The whole walk first: every entry, then Exit.
+  int total_waits = 0;
+  {
+    WalkingCaller walk;
+    StartDropFileCaller(1);
+    InstallPlatform(&walk);
+    ASSERT_EQ(Run(), 0);
+    total_waits = walk.IdleWaits();
+    ASSERT_EQ(walk.Entries(), 10) << "every entry, then Exit";
+    ASSERT_GT(total_waits, 100);
+  }
+  int worst_waits = 0;
+  for (int n = 1; n <= total_waits; ++n) {
+    ResetDoorState();
+    WalkingCaller walk;
+    StartDropFileCaller(1);
+    int16_t minutes = -1;
+    int32_t level = -1;
+    int64_t dropped_at = -1;
+    walk.AtIdleWait(n, [&] {
+      walk.SetCarrier(false);
+      minutes = Door.TimeLeft;
+      level = Door.SecurityLevel;
+      dropped_at = walk.NowHundredths();
+    });
+    InstallPlatform(&walk);
+    int status = -1;
+    ASSERT_NO_THROW(status = Run()) << "wait " << n;
+    ASSERT_EQ(status, kExitCarrierLost) << "wait " << n;
+    ASSERT_GE(minutes, 0) << "wait " << n << ": the carrier never dropped";
+    ASSERT_EQ(DropLine(12), std::to_string(minutes)) << "wait " << n;
+    ASSERT_EQ(DropLine(11), std::to_string(level)) << "wait " << n;
+    ASSERT_EQ(DropLine(7), "JANE") << "wait " << n;
+    ASSERT_EQ(walk.ComCloses(), 1) << "wait " << n;
+    // The door noticed within one round of its key wait (50 ms of the
+    // scripted clock), or at worst a short sequence wait of the dialog box.
+    ASSERT_LE(walk.NowHundredths() - dropped_at, 15) << "wait " << n;
+    worst_waits = std::max(worst_waits, walk.IdleWaits() - n);
+  }
+  EXPECT_LE(worst_waits, 11);
+  InstallPlatform(&op);
+}
+
+TEST_F(DemoMenuTest, TheDoorEndsTellingTheSysopWhenTheWriteBackFails) {
+  StartDropFileCaller(1);
+  const std::string before = Slurp(TempDir() + "DORINFO1.DEF");
+  op.QueueLocalKey("\x1b");  // the sysop at the menu: Exit
+  SetFileFault(1, "No space left on device", true);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Slurp(TempDir() + "DORINFO1.DEF"), before);
+  bool told = false;
+  for (const std::string& line : op.ConsoleLines())
+    told = told || line.find("No space left on device") != std::string::npos;
+  EXPECT_TRUE(told) << "the sysop's console says why";
+  EXPECT_EQ(op.ComCloses(), 1);
 }
 
 TEST_F(DemoMenuTest, GeneralInfoShowsTheArtForTheCallersEmulation) {

@@ -277,6 +277,51 @@ TEST_F(DropFileTest, LineEndsStayAsTheBbsWroteThem) {
   EXPECT_TRUE(Door.DropFileCrLf);
 }
 
+// A file of one line shows its line end only in its last byte; the
+// write-back (which grows it to the lines the door owns) keeps that end.
+TEST_F(DropFileTest, AOneLineDropFileKeepsItsLineEnd) {
+  struct Case {
+    const char* content;
+    const char* end;  // of every line written back
+  } cases[] = {
+      {"COM1\n", "\n"},
+      {"COM1\r\n", "\r\n"},
+      {"COM1", "\r\n"},  // no line end at all: the DOS default
+      {"", "\r\n"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Load(kDropFileDorinfo, "DORINFO1.DEF", c.content), "") << c.content;
+    Door.TimeLeft = 7;
+    ASSERT_EQ(WriteBackDropFile(), "") << c.content;
+    std::string e = c.end, first = std::string(c.content).empty() ? "" : "COM1";
+    std::string want = first + e;
+    for (int k = 2; k <= 9; ++k) want += e;
+    want += "0" + e + "0" + e + "7" + e;
+    EXPECT_EQ(OnDisk(), want) << c.content;
+  }
+}
+
+// An LF-only drop file whose last line ends in CR CR (a case the drop-file
+// fuzz target found): the line read is a lone CR. Written back with LF
+// ends, that CR and the LF after it read as one CR LF line end, and the
+// line came back empty.
+TEST_F(DropFileTest, ALastLineEndingInCrSurvivesTheWriteBack) {
+  // DOOR32.SYS: a local caller from line 1.
+  ASSERT_EQ(Load(kDropFileDoor32, "DOOR32.SYS", "0\n[\xff\n\xff\n\r\r"), "");
+  ASSERT_EQ(Door.DropFileLines.size(), 5u);
+  EXPECT_EQ(Door.DropFileLines[4], "\r");
+  ASSERT_EQ(WriteBackDropFile(), "");
+
+  ResetDoorState();
+  Door.DropFilePath = TempDir();
+  Door.DropFileType = kDropFileDoor32;
+  ASSERT_EQ(ReadDropFile(), "") << OnDisk();
+  ASSERT_GE(Door.DropFileLines.size(), 5u);
+  EXPECT_EQ(Door.DropFileLines[2], "[\xff");
+  EXPECT_EQ(Door.DropFileLines[3], "\xff");
+  EXPECT_EQ(Door.DropFileLines[4], "\r");
+}
+
 TEST_F(DropFileTest, LinesEndAtLfAndAreBoundedWithoutTheirEnd) {
   const std::string x(4096, 'x'), bom = "\xEF\xBB\xBF";
   struct Case {

@@ -1,5 +1,5 @@
 // ExitDoor: the drop file written back, the port closed, and a failed
-// write-back that leaves the BBS its old file.
+// write-back (whatever stopped it) that leaves the BBS its old file.
 #include <filesystem>
 
 #include "dropfile_fixture.h"
@@ -77,6 +77,33 @@ TEST_F(ExitTest, AFailedWriteBackKeepsTheOldFileAndSaysSoOnce) {
   EXPECT_EQ(line.find('\n'), std::string::npos) << line;
   EXPECT_EQ(sp.ComCloses(), 1);  // the session ends all the same
   EXPECT_EQ(std::distance(fs::directory_iterator(TempDir()), fs::directory_iterator()), 1);
+}
+
+// Whatever stops the write-back (a full disk, no permission, a write that
+// stops halfway), the BBS finds its old file whole and nothing beside it.
+TEST_F(ExitTest, AFailingWriteBackLeavesTheOldDropFileWhole) {
+  struct Case {
+    const char* error;
+    bool halfway;
+  } cases[] = {{"No space left on device", false},
+               {"Permission denied", false},
+               {"No space left on device", true}};
+  const std::string original = Dorinfo("COM1", "60");
+  for (const Case& c : cases) {
+    ResetDoorState();
+    Load(original);
+    Door.TimeLeft = 7;
+    SetFileFault(1, c.error, c.halfway);
+    std::string message = WriteBackDropFile();
+    EXPECT_NE(message.find(c.error), std::string::npos) << message;
+    EXPECT_EQ(Slurp(path_), original) << c.error;
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(TempDir()), fs::directory_iterator()), 1)
+        << c.error << ": the drop file only";
+    // The fault was for one write: the next one goes through.
+    EXPECT_EQ(WriteBackDropFile(), "");
+    EXPECT_EQ(LineOf(Slurp(path_), 12), "7");
+  }
 }
 
 TEST_F(ExitTest, ADirectoryThatWentAwayIsReportedNotFatal) {

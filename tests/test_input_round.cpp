@@ -1,10 +1,14 @@
 // The input round as every wait meets it: a hang-up signal ends each kind
-// of wait, a caller whose byte waits is not ended as idle by the tick of
-// the same round, and a key typed in answer to a menu being drawn is kept.
+// of wait (in GetKey through ExitDoor, the drop file written back), a
+// caller whose byte waits is not ended as idle by the tick of the same
+// round, and a key typed in answer to a menu being drawn is kept.
 #include <functional>
+#include <sstream>
 #include <vector>
 
+#include "file_helpers.h"
 #include "fixture.h"
+#include "session/dropfile.h"
 
 namespace vantra::test {
 namespace {
@@ -64,6 +68,48 @@ TEST_F(InputRoundTest, AHangupSignalEndsEveryWaitAtOnce) {
     });
     hp.AtIdleWait(c.caller_bytes.empty() ? 1 : 2, [&] { hp.hung_up = true; });
     EXPECT_THROW(c.run(), ProgramEnded) << c.wait;
+  }
+}
+
+// In GetKey the BBS's hang-up signal ends the session like a lost carrier:
+// the drop file goes back, the port is closed, the status is that of a
+// lost carrier.
+TEST_F(InputRoundTest, AHangupSignalInGetKeyEndsThroughExitDoor) {
+  for (bool with_port : {true, false}) {
+    SCOPED_TRACE(with_port);
+    hp.Reset();
+    ResetDoorState();
+    hp.hung_up = false;
+    std::string path = TempDir() + "DOOR.SYS";
+    std::string sys;
+    for (int k = 1; k <= 20; ++k)
+      sys += (k == 1    ? (with_port ? "COM1:" : "COM0:")
+              : k == 19 ? "42"
+                        : "x") +
+             std::string("\r\n");
+    Put(path, sys);
+    Door.DropFilePath = TempDir();
+    Door.DropFileType = kDropFileDoorSys;
+    ASSERT_EQ(ReadDropFile(), "");
+    int16_t irq = 0;
+    if (with_port) hp.ComOpen(1, irq, 8, 0, 38400, 3, 0);
+    Door.MinuteMark = Door.LastActivity = ClockSecondsRounded();
+    Door.TimeLeft = 17;
+    hp.AtIdleWait(2, [&] { hp.hung_up = true; });
+    int16_t source = 99;
+    try {
+      GetKey(source);
+      ADD_FAILURE() << "GetKey returned";
+    } catch (const ProgramEnded& end) {
+      EXPECT_EQ(end.status, kExitCarrierLost);
+    }
+    EXPECT_EQ(hp.IdleWaits(), 2);
+    EXPECT_EQ(hp.ComCloses(), with_port ? 1 : 0);
+    EXPECT_EQ(source, 99);
+    std::istringstream in(Slurp(path));
+    std::string line;
+    for (int k = 0; k < 19; ++k) std::getline(in, line);
+    EXPECT_EQ(line, "17\r");
   }
 }
 

@@ -1,5 +1,9 @@
 // The sysop keys: the adjustment keys and their wrap rules, the session
-// ends, keys that pass through, and the DOS shell.
+// ends, keys that pass through, the DOS shell, and scan codes from the
+// caller's line that are none of them.
+#include <string>
+#include <vector>
+
 #include "fixture.h"
 
 namespace vantra::test {
@@ -196,6 +200,85 @@ TEST_F(SysopKeysTest, F8InPlainTextRestoresLocallyAndSendsNothing) {
   EXPECT_EQ(sp.Sent(), "");
   EXPECT_EQ(sp.CursorRowShown(), 1);
   EXPECT_EQ(sp.CursorColShown(), 12);
+}
+
+// NUL and each scan code 0 to 255: F7-F10 (65-68), the Ctrl arrows (115,
+// 116, 141, 145) and everything else a local key could be.
+std::string ScanStorm() {
+  std::string s;
+  for (int scan = 0; scan < 256; ++scan) {
+    s.push_back('\0');
+    s.push_back(char(scan));
+  }
+  return s;
+}
+
+// A caller who sends every NUL + scan code pair a sysop key is made of,
+// while the door waits for keys, shows its dialog box or chats: none of it
+// acts as a sysop key, starts the shell or ends the session, and the
+// sysop's own keys keep working right after it.
+class CallerScanCodesTest : public DoorTest {
+ protected:
+  void SetUp() override {
+    DoorTest::SetUp();
+    StartRemoteScreen(kGraphicsAnsi);
+    Door.TimeLeft = 30;
+    Door.SecurityLevel = 50;
+    Door.LastActivity = Door.MinuteMark = ClockSecondsRounded();
+    Door.ChatFrameColor = 0x1F;
+    Door.ChatTitleColor = 0x1E;
+    Door.ChatTextColor = 7;
+    sp.SetIdleBudget(2);
+  }
+};
+
+TEST_F(CallerScanCodesTest, ScanCodesFromTheLineAreNoSysopKeysAndTheSysopsKeysStillWork) {
+  enum Where { kGetKey, kDialog, kChat };
+  for (Where where : {kGetKey, kDialog, kChat}) {
+    SCOPED_TRACE(where);
+    sp.Reset();
+    SetUp();
+    const std::string storm = ScanStorm();
+    sp.QueueCallerBytes(storm);
+    // Once the door has taken it all and waits: the sysop's Ctrl-Up (a
+    // minute more), and ESC to leave the chat.
+    sp.AtIdleWait(1, [&] {
+      EXPECT_EQ(sp.CallerBytesQueued(), 0u);
+      sp.QueueLocalKey(std::string("\0\x8d", 2));
+      if (where == kChat) sp.QueueLocalKey("\x1b");
+    });
+    std::string keys;
+    try {
+      if (where == kGetKey) {
+        for (;;) {
+          int16_t source = -1;
+          keys += GetKey(source);
+          EXPECT_EQ(source, 0);
+        }
+      } else if (where == kDialog) {
+        // The caller's ENTER (the NUL + 13 pair) ends it; the door then
+        // waits for its next key.
+        std::vector<std::string> items = {"", "one", "two", "three"};
+        int16_t got = DialogBox(items, 5, 10, 3, 10, "N", "N", "N", 1, 9, 0, 1, 7);
+        EXPECT_GE(got, 1);
+        int16_t source = -1;
+        for (;;) GetKey(source);
+      } else {
+        SysopChat();
+      }
+    } catch (const ScriptStalled&) {
+    } catch (const ProgramEnded&) {
+      ADD_FAILURE() << "the session ended";
+    }
+    if (where == kGetKey) {
+      EXPECT_EQ(keys, storm) << "every byte is an ordinary key of the caller";
+    }
+    EXPECT_EQ(Door.TimeLeft, 31) << "only the sysop's Ctrl-Up counted";
+    EXPECT_EQ(Door.SecurityLevel, 50);
+    EXPECT_EQ(sp.ShellRuns(), 0);
+    EXPECT_EQ(sp.ComCloses(), 0);
+    EXPECT_TRUE(sp.DtrChanges().empty()) << "no hang-up";
+  }
 }
 
 }  // namespace
