@@ -81,12 +81,20 @@ void EndSequence() {
   Driver.Phase = Phase::kGround;
 }
 
-// A parameter or argument byte goes into the next of the five slots; any
-// beyond the fifth is read and thrown away.
+// A parameter or argument goes into the next of the five slots (`count`
+// of them taken); any beyond the fifth is read and thrown away: false.
+bool KeepParam(int& count, int value) {
+  if (count >= int(Driver.Params.size())) return false;
+  Driver.Params[std::size_t(count++)] = int16_t(value);
+  return true;
+}
+
 void StoreParam() {
   DriverState& d = Driver;
   if (!d.ParamPending) return;
-  if (d.ParamCount < int16_t(d.Params.size())) d.Params[std::size_t(d.ParamCount++)] = d.ParamValue;
+  int count = d.ParamCount;
+  KeepParam(count, d.ParamValue);
+  d.ParamCount = int16_t(count);
   d.ParamValue = 0;
   d.ParamPending = false;
 }
@@ -104,8 +112,22 @@ void StartCollecting() {
   Driver.ParamPending = false;
 }
 
+// ESC [ read: the parameters are collected from here.
+void OpenCsi() {
+  Driver.SeqKind = kKindEscape;
+  StartCollecting();
+  Driver.Phase = Phase::kCsi;
+}
+
 int Param(int index, int fallback) {
   return Driver.ParamCount > index ? Driver.Params[std::size_t(index)] : fallback;
+}
+
+// ^V read: the command byte comes next.
+void OpenAvatarCommand() {
+  Driver.SeqState = 1;
+  Driver.SeqKind = kKindAvatar;
+  Driver.Phase = Phase::kCommand;
 }
 
 // ---------------------------------------------------------------- ordinary
@@ -123,11 +145,7 @@ void OrdinaryByte(uint8_t byte) {
       d.SeqKind = kKindEscape;
       d.Phase = Phase::kEscape;
       return;
-    case kAvatarCommand:
-      d.SeqState = 1;
-      d.SeqKind = kKindAvatar;
-      d.Phase = Phase::kCommand;
-      return;
+    case kAvatarCommand: OpenAvatarCommand(); return;
     case kAvatarRepeat:
       d.SeqState = 1;
       d.RepeatArgsPending = true;
@@ -215,31 +233,18 @@ int ApplySgr(int attr, int param, const ResolvedSgr& sgr) {
   return (attr & sgr.keep[p]) | sgr.set[p];
 }
 
-void SelectGraphicRendition() {
-  StoreParam();
-  const DriverState& d = Driver;
-  if (d.ParamCount == 0) {
-    Door.CurrentAttr = 7;
-    return;
-  }
-  const ResolvedSgr& sgr = CurrentSgr();
-  int attr = Door.CurrentAttr;
-  for (int i = 0; i < d.ParamCount; ++i) attr = ApplySgr(attr, d.Params[std::size_t(i)], sgr);
-  Door.CurrentAttr = int16_t(attr & 0xFF);
-}
-
 void EscapeByte(uint8_t byte) {
   if (byte != '[') {
     EndSequence();
     OrdinaryByte(byte);
     return;
   }
-  StartCollecting();
-  Driver.Phase = Phase::kCsi;
+  OpenCsi();
 }
 
-// A byte of ESC[ that is no parameter digit or ";" taken by the loop in
-// ParseBytes: a final byte, or a fourth significant digit.
+// A byte of ESC[ that CsiBytes does not take itself (parameter digits and
+// ";", and the finals "m" and "s", it does): another final byte, or a
+// fourth significant digit.
 void CsiFinal(uint8_t byte) {
   DriverState& d = Driver;
   d.InsertMode = false;
@@ -274,14 +279,9 @@ void CsiFinal(uint8_t byte) {
       d.MusicMode = true;  // the sequence stays open until the tune's ^N
       d.Phase = Phase::kMusic;
       return;
-    case 's':
-      Door.SavedCursorCol = Door.CursorCol;
-      Door.SavedCursorRow = Door.CursorRow;
-      break;
     case 'u': ScreenMoveCursor(Door.SavedCursorRow, Door.SavedCursorCol); break;
     case 'J': ScreenClearAndHome(); break;
     case 'K': ScreenClearToWindowRight(); break;
-    case 'm': SelectGraphicRendition(); break;
     case 'n': QueueDriverReply(CursorReport()); break;
     case kEscape:
     case kAvatarCommand:
@@ -418,10 +418,10 @@ void EndCommand(bool keeps_insert_mode) {
   if (d.PatternBytesLeft > 0) d.Phase = Phase::kPattern;
 }
 
-void RunCommand() {
-  const AvatarCommandEntry* command = FindAvatarCommand(Driver.AvatarCommand);
-  command->run();
-  EndCommand(command->keeps_insert_mode);
+// A command with all its arguments: it runs, and the sequence ends.
+void RunCommand(const AvatarCommandEntry& command) {
+  command.run();
+  EndCommand(command.keeps_insert_mode);
 }
 
 void CommandByte(uint8_t byte) {
@@ -435,41 +435,42 @@ void CommandByte(uint8_t byte) {
   d.AvatarCommand = byte;
   d.ArgsExpected = command->arguments;
   if (d.ArgsExpected == 0) {
-    RunCommand();
+    RunCommand(*command);
     return;
   }
   StartCollecting();
   d.Phase = Phase::kArguments;
 }
 
-// A command whose argument bytes all follow its code at bytes[at] is run
-// at once, as the argument phase would run it after the last of them;
-// returns the index after its last argument.
-std::size_t RunWholeCommand(const AvatarCommandEntry& command, const uint8_t* bytes, std::size_t at) {
-  DriverState& d = Driver;
-  d.SeqState = 1;
-  d.SeqKind = kKindAvatar;
-  d.AvatarCommand = bytes[at++];
-  StartCollecting();
-  for (int k = 0; k < command.arguments; ++k) TakeArgument(bytes[at++]);
-  d.ArgsExpected = 0;
-  command.run();
-  EndCommand(command.keeps_insert_mode);
-  return at;
-}
-
 void ArgumentByte(uint8_t byte) {
   TakeArgument(byte);
   if (--Driver.ArgsExpected > 0) return;
-  RunCommand();
+  RunCommand(*FindAvatarCommand(Driver.AvatarCommand));
+}
+
+// A command with arguments whose bytes all follow its code at bytes[at]:
+// run at once, as the argument phase would run it after the last of them,
+// without a round of ParseBytes for each byte; the index after the last.
+std::size_t RunWholeCommand(const AvatarCommandEntry& command, const uint8_t* bytes, std::size_t at) {
+  Driver.AvatarCommand = bytes[at++];
+  StartCollecting();
+  for (int k = 0; k < command.arguments; ++k) TakeArgument(bytes[at++]);
+  Driver.ArgsExpected = 0;
+  RunCommand(command);
+  return at;
+}
+
+// ^Y's character and count: the run is drawn and the sequence ends.
+void Repeat(uint8_t character, std::size_t times) {
+  ScreenRepeat(character, times);
+  Driver.RepeatArgsPending = false;
+  EndCommand(false);
 }
 
 void RepeatArgumentByte(uint8_t byte) {
   TakeArgument(byte);
   if (--Driver.ArgsExpected > 0) return;
-  ScreenRepeat(uint8_t(Param(0, 0)), std::size_t(Param(1, 0)));
-  Driver.RepeatArgsPending = false;
-  EndCommand(false);
+  Repeat(uint8_t(Param(0, 0)), std::size_t(Param(1, 0)));
 }
 
 // Pattern bytes (as many of them as there are) and then the count byte;
@@ -542,10 +543,7 @@ struct CsiStep {
     for (int k = 0; k < stored; ++k) attr = ApplySgr(attr, d.Params[std::size_t(k)], *sgr);
   }
   auto store = [&] {
-    if (stored < int(d.Params.size())) {
-      d.Params[std::size_t(stored++)] = int16_t(value);
-      attr = ApplySgr(attr, value, *sgr);
-    }
+    if (KeepParam(stored, value)) attr = ApplySgr(attr, value, *sgr);
     value = 0;
     pending = false;
   };
@@ -564,10 +562,17 @@ struct CsiStep {
     }
   }
   if (at > i) d.InsertMode = false;
-  // The two commonest finals, as CsiFinal takes them.
-  if (at < count && bytes[at] == 'm') {
+  // The two commonest finals are taken here, the parameters in registers:
+  // SGR (ESC[m is ESC[0m), and the cursor saved (ANSImation saves it
+  // before every run).
+  if (at < count && (bytes[at] == 'm' || bytes[at] == 's')) {
     if (pending) store();
-    Door.CurrentAttr = stored == 0 ? int16_t(7) : int16_t(attr & 0xFF);
+    if (bytes[at] == 'm') {
+      Door.CurrentAttr = stored == 0 ? int16_t(7) : int16_t(attr & 0xFF);
+    } else {
+      Door.SavedCursorCol = Door.CursorCol;
+      Door.SavedCursorRow = Door.CursorRow;
+    }
     d.ParamValue = 0;
     d.ParamPending = false;
     d.ParamCount = int16_t(stored);
@@ -575,22 +580,7 @@ struct CsiStep {
     if (!fresh) EndSequence();
     return {at + 1, false};
   }
-  if (at < count && bytes[at] == 's') {  // ANSImation saves the cursor before every run
-    if (pending) store();
-    Door.SavedCursorCol = Door.CursorCol;
-    Door.SavedCursorRow = Door.CursorRow;
-    d.ParamValue = 0;
-    d.ParamPending = false;
-    d.ParamCount = int16_t(stored);
-    d.InsertMode = false;
-    if (!fresh) EndSequence();
-    return {at + 1, false};
-  }
-  if (fresh) {
-    d.SeqState = 2;
-    d.SeqKind = kKindEscape;
-    d.Phase = Phase::kCsi;
-  }
+  if (fresh) OpenCsi();
   d.ParamValue = int16_t(value);
   d.ParamCount = int16_t(stored);
   d.ParamPending = pending;
@@ -637,18 +627,14 @@ std::size_t ParseBytes(const uint8_t* bytes, std::size_t count) {
             continue;
           }
           ++i;
-          d.SeqKind = kKindEscape;
-          d.SeqState = 1;
-          d.Phase = Phase::kEscape;
+          OrdinaryByte(byte);
           continue;
         }
-        if (byte == kAvatarCommand && count - i > 2) {  // ^V and a command with its arguments
-          const AvatarCommandEntry* command = FindAvatarCommand(bytes[i + 1]);
-          if (command && command->arguments > 0 && count - i - 1 > command->arguments) {
-            i = RunWholeCommand(*command, bytes, i + 1);
-            if (d.Phase == Phase::kGround && i < count) goto ground;
-            continue;
-          }
+        if (byte == kAvatarCommand) {  // straight on to the command byte
+          ++i;
+          OpenAvatarCommand();
+          if (i == count) return i;
+          goto avatar_command;
         }
         if (byte == kBell && reaches_out()) return i;
         ++i;
@@ -680,12 +666,14 @@ std::size_t ParseBytes(const uint8_t* bytes, std::size_t count) {
       }
       case Phase::kPattern: i += PatternBytes(bytes + i, count - i); continue;
       case Phase::kCommand: {
+      avatar_command:
+        // A command whose arguments are all here runs at once.
         const AvatarCommandEntry* command = FindAvatarCommand(bytes[i]);
-        if (command && command->arguments > 0 && count - i > command->arguments) {
+        if (command && command->arguments > 0 && count - i > command->arguments)
           i = RunWholeCommand(*command, bytes, i);
-          continue;
-        }
-        CommandByte(bytes[i++]);
+        else
+          CommandByte(bytes[i++]);
+        if (d.Phase == Phase::kGround && i < count) goto ground;
         continue;
       }
       case Phase::kArguments: ArgumentByte(bytes[i++]); continue;
@@ -695,9 +683,7 @@ std::size_t ParseBytes(const uint8_t* bytes, std::size_t count) {
           TakeArgument(bytes[i + 1]);
           i += 2;
           d.ArgsExpected = 0;
-          ScreenRepeat(bytes[i - 2], bytes[i - 1]);
-          d.RepeatArgsPending = false;
-          EndCommand(false);
+          Repeat(bytes[i - 2], bytes[i - 1]);
           continue;
         }
         RepeatArgumentByte(bytes[i++]);
