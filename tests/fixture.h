@@ -19,9 +19,9 @@ class DoorTest : public ::testing::Test {
 
   // A local session's screen as InitDoor leaves it (window 1..80 x 1..23,
   // attribute 7, cursor at 1,1), without reading any file.
-  void StartLocalScreen(int16_t graphics_mode = 1);
+  void StartLocalScreen(int16_t graphics_mode = kGraphicsAnsi);
   // As StartLocalScreen, with the kit open on COM1 as a remote session.
-  void StartRemoteScreen(int16_t graphics_mode = 1);
+  void StartRemoteScreen(int16_t graphics_mode = kGraphicsAnsi);
 
   // A fresh temporary directory for files of this test ("/tmp/.../").
   std::string TempDir();

@@ -15,7 +15,7 @@ const std::string kProbe = "\x1b[s\x1b[6n\xc3\xa9\x1b[6n";
 class CharsetTest : public DoorTest {
  protected:
   // A remote session with the given setting, as InitDoor starts it.
-  void Start(const std::string& setting, int16_t graphics_mode = 1) {
+  void Start(const std::string& setting, int16_t graphics_mode = kGraphicsAnsi) {
     sp.SetCharsetSetting(setting);
     StartRemoteScreen(graphics_mode);
     Door.TimeLeft = 60;
@@ -80,7 +80,7 @@ TEST_F(CharsetTest, OnlyRemoteAnsiCallersAreAsked) {
   sp.Reset();
   ResetDoorState();
   sp.SetCharsetSetting("utf8");
-  StartLocalScreen(1);
+  StartLocalScreen(kGraphicsAnsi);
   StartCallerCharset();
   EXPECT_EQ(Door.CallerCharset, kCharsetCp437);  // nobody on a line
 }
@@ -103,7 +103,7 @@ TEST_F(CharsetTest, Utf8CallerOutput) {
   EXPECT_EQ(DetectTerminal(), 1);
   EXPECT_NE(sp.TakeSent().find("\x1b[30;40m↓ ¶\x1b[6n"), std::string::npos);
 
-  Door.GraphicsMode = 2;
+  Door.GraphicsMode = kGraphicsAvatar;
   SendRaw("\x16\x01\x1f\xda");
   EXPECT_EQ(sp.TakeSent(), "\x16\x01\x1f\xda");
 }

@@ -178,7 +178,7 @@ TEST_F(ChatTest, TypedTextIsInTheTextColour) {
 }
 
 TEST_F(ChatTest, CarriageReturnOnTheLastRowStartsAgainAtTheTop) {
-  for (int16_t mode : {1, 2}) {
+  for (int16_t mode : {kGraphicsAnsi, kGraphicsAvatar}) {
     SCOPED_TRACE(mode == 1 ? "ANSI" : "AVATAR");
     SetUp();
     Start(mode);
@@ -429,7 +429,7 @@ TEST(ChatHangupTest, HangupRequestEndsTheChat) {
   InstallPlatform(&hp);
   InitLocalScreen();
   SetTextWindow(1, 1, 80, 23);
-  Door.GraphicsMode = 1;
+  Door.GraphicsMode = kGraphicsAnsi;
   Door.MinuteMark = Door.LastActivity = ClockSecondsRounded();
   hp.AtIdleWait(1, [&] { hp.hangup = true; });
   EXPECT_EQ(EndStatus([] { SysopChat(); }), kExitCarrierLost);

@@ -29,7 +29,7 @@ class ClockTest : public DoorTest {
     path_ = TempDir() + "DOOR.SYS";
     std::ofstream(path_, std::ios::binary) << sys;
     Door.DropFilePath = TempDir();
-    Door.DropFileType = 2;
+    Door.DropFileType = kDropFileDoorSys;
     ASSERT_EQ(ReadDropFile(), "");
     StartRemoteScreen();
     Door.MinuteMark = mark;
@@ -242,7 +242,7 @@ TEST_F(ClockTest, OutputJustBeforeATickIsActivityNotADayOfIdleness) {
          line.bytes_per_second = 0;
        }},
   };
-  for (int16_t mode : {1, 2}) {
+  for (int16_t mode : {kGraphicsAnsi, kGraphicsAvatar}) {
     for (const auto& c : cases) {
       SlowLine line;
       InstallPlatform(&line);

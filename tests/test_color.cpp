@@ -10,19 +10,19 @@ TEST_F(DoorTest, ChangeColorBytes) {
     int16_t mode, fg, bg;
     std::string sent;
   } cases[] = {
-      {1, 14, 1, "\x1b[1;33;44m"},
-      {1, 7, 0, "\x1b[0;37;40m"},
-      {1, 5, 9, "\x1b[0;35;0m"},
-      {1, 8, 0, "\x1b[1;30;40m"},
-      {1, 4, 6, "\x1b[0;31;43m"},
-      {1, 16, 0, "\x1b[1;0;40m"},
-      {1, -1, 0, "\x1b[0;0;40m"},
-      {2, 14, 1, "\x16\x01\x1e"},
-      {2, 15, 12, "\x16\x01\x4f"},
-      {2, 12, 7, "\x16\x01|"},
-      {2, 15, 15, "\x16\x01\x7f"},
-      {0, 14, 1, ""},
-      {3, 14, 1, ""},
+      {kGraphicsAnsi, 14, 1, "\x1b[1;33;44m"},
+      {kGraphicsAnsi, 7, 0, "\x1b[0;37;40m"},
+      {kGraphicsAnsi, 5, 9, "\x1b[0;35;0m"},
+      {kGraphicsAnsi, 8, 0, "\x1b[1;30;40m"},
+      {kGraphicsAnsi, 4, 6, "\x1b[0;31;43m"},
+      {kGraphicsAnsi, 16, 0, "\x1b[1;0;40m"},
+      {kGraphicsAnsi, -1, 0, "\x1b[0;0;40m"},
+      {kGraphicsAvatar, 14, 1, "\x16\x01\x1e"},
+      {kGraphicsAvatar, 15, 12, "\x16\x01\x4f"},
+      {kGraphicsAvatar, 12, 7, "\x16\x01|"},
+      {kGraphicsAvatar, 15, 15, "\x16\x01\x7f"},
+      {kGraphicsPlain, 14, 1, ""},
+      {kGraphicsOther, 14, 1, ""},
   };
   for (const auto& c : cases) {
     ResetDoorState();
@@ -36,15 +36,15 @@ TEST_F(DoorTest, ChangeColorBytes) {
 }
 
 TEST_F(DoorTest, ChangeColorRemembersThePairInEveryMode) {
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   ChangeColor(0, 0);  // the pair the door starts with
   EXPECT_EQ(sp.Sent(), "");
   ChangeColor(3, 1);
   ChangeColor(3, 1);
   EXPECT_EQ(sp.TakeSent(), "\x1b[0;36;44m");
-  Door.GraphicsMode = 0;
+  Door.GraphicsMode = kGraphicsPlain;
   ChangeColor(2, 0);
-  Door.GraphicsMode = 1;
+  Door.GraphicsMode = kGraphicsAnsi;
   ChangeColor(2, 0);
   EXPECT_EQ(sp.Sent(), "");
   // Not told about colours sent by other means.
@@ -56,7 +56,7 @@ TEST_F(DoorTest, ChangeColorRemembersThePairInEveryMode) {
 }
 
 TEST_F(DoorTest, LocalAttributeIsThePairAskedFor) {
-  for (int16_t mode : {1, 2}) {
+  for (int16_t mode : {kGraphicsAnsi, kGraphicsAvatar}) {
     StartLocalScreen(mode);
     for (int16_t bg = 0; bg < 8; ++bg) {
       for (int16_t fg = 0; fg < 16; ++fg) {
@@ -70,13 +70,13 @@ TEST_F(DoorTest, LocalAttributeIsThePairAskedFor) {
 }
 
 TEST_F(DoorTest, AnsiBrightForegroundKeepsABlinkAlreadyOn) {
-  StartLocalScreen(1);
+  StartLocalScreen(kGraphicsAnsi);
   Door.CurrentAttr = 0x87;
   ChangeColor(14, 1);
   EXPECT_EQ(Door.CurrentAttr, 0x9E);
   ChangeColor(6, 1);  // "0;" resets first
   EXPECT_EQ(Door.CurrentAttr, 0x16);
-  Door.GraphicsMode = 2;
+  Door.GraphicsMode = kGraphicsAvatar;
   Door.CurrentAttr = 0x87;
   ChangeColor(14, 2);  // ^V^A never blinks
   EXPECT_EQ(Door.CurrentAttr, 0x2E);

@@ -251,7 +251,7 @@ TEST_F(CallerBytesOnTheConsoleTest, NoByteReachesTheSysopsTerminalAsAControlCode
       switch (where) {
         case kSendAnsi: SendRaw(bytes); break;
         case kSendAvatar:
-          Door.GraphicsMode = 2;
+          Door.GraphicsMode = kGraphicsAvatar;
           SendRaw(bytes);
           break;
         case kInput: {

@@ -50,7 +50,7 @@ TEST_F(DoorTest, CursorOperationBytesPerMode) {
 }
 
 TEST_F(DoorTest, PositionCursorSkipsWhereTheLocalCursorStands) {
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   PositionCursor(5, 10);
   EXPECT_EQ(sp.TakeSent(), "\x1b[5;10H");
   EXPECT_EQ(Door.CursorRow, 5);
@@ -62,7 +62,7 @@ TEST_F(DoorTest, PositionCursorSkipsWhereTheLocalCursorStands) {
   PositionCursor(24, 1);
   EXPECT_EQ(sp.TakeSent(), "\x1b[24;1H\x1b[24;1H");
   EXPECT_EQ(Door.CursorRow, 5);
-  Door.GraphicsMode = 2;
+  Door.GraphicsMode = kGraphicsAvatar;
   PositionCursor(23, 80);
   EXPECT_EQ(sp.TakeSent(), "\x16\x08\x17\x50");
   EXPECT_EQ(Door.CursorRow, 23);
@@ -105,7 +105,7 @@ TEST_F(DoorTest, PositionCursorAfterAWrapAtTheRightEdgeStillMoves) {
 }
 
 TEST_F(DoorTest, CursorMovesActLocally) {
-  for (int16_t mode : {1, 2}) {
+  for (int16_t mode : {kGraphicsAnsi, kGraphicsAvatar}) {
     ResetDoorState();
     sp.Reset();
     StartLocalScreen(mode);
@@ -135,7 +135,7 @@ TEST_F(DoorTest, ClearScreenClearsTheWindowAndRedrawsTheStatusLine) {
 }
 
 TEST_F(DoorTest, ClearScreenInPlainTextLeavesEverything) {
-  StartLocalScreen(0);
+  StartLocalScreen(kGraphicsPlain);
   SendRaw("old text");
   PutCell(24, 1, 'S', 0x1F);
   ClearScreen();
@@ -145,7 +145,7 @@ TEST_F(DoorTest, ClearScreenInPlainTextLeavesEverything) {
 }
 
 TEST_F(DoorTest, AvatarSaveAndRestoreStayLocalExceptTheFinalMove) {
-  StartRemoteScreen(2);
+  StartRemoteScreen(kGraphicsAvatar);
   PositionCursor(4, 20);
   SaveCursor();
   PositionCursor(9, 2);
@@ -160,7 +160,7 @@ TEST_F(DoorTest, AvatarSaveAndRestoreStayLocalExceptTheFinalMove) {
 }
 
 TEST_F(DoorTest, AvatarRestoreInALocalSessionSendsNothing) {
-  StartLocalScreen(2);
+  StartLocalScreen(kGraphicsAvatar);
   PositionCursor(4, 20);
   SaveCursor();
   PositionCursor(9, 2);
@@ -171,7 +171,7 @@ TEST_F(DoorTest, AvatarRestoreInALocalSessionSendsNothing) {
 }
 
 TEST_F(DoorTest, AnsiSaveAndRestoreGoThroughTheInterpreter) {
-  StartLocalScreen(1);
+  StartLocalScreen(kGraphicsAnsi);
   PositionCursor(6, 7);
   SaveCursor();
   PositionCursor(12, 30);
@@ -181,7 +181,7 @@ TEST_F(DoorTest, AnsiSaveAndRestoreGoThroughTheInterpreter) {
 }
 
 TEST_F(DoorTest, PlainTextSaveRemembersNothing) {
-  StartLocalScreen(0);
+  StartLocalScreen(kGraphicsPlain);
   SendRaw("\x1b[5;5H");
   SaveCursor();
   EXPECT_EQ(Door.SavedCursorRow, 1);
@@ -204,7 +204,7 @@ TEST_F(DoorTest, SendRepeatInAvatarSplitsLongRuns) {
   for (const auto& c : cases) {
     ResetDoorState();
     sp.Reset();
-    StartRemoteScreen(2);
+    StartRemoteScreen(kGraphicsAvatar);
     SendRepeat(std::string(c.length, '-'));
     EXPECT_EQ(sp.Sent(), c.sent) << c.length;
     // The whole run is drawn: full rows, then the rest.
@@ -216,7 +216,7 @@ TEST_F(DoorTest, SendRepeatInAvatarSplitsLongRuns) {
 }
 
 TEST_F(DoorTest, SendBackspacesEraseLeftOfTheCursor) {
-  StartLocalScreen(0);
+  StartLocalScreen(kGraphicsPlain);
   SendRaw("abcd");
   SendBackspaces(3);
   EXPECT_EQ(sp.RowTrim(1), "a");
@@ -227,7 +227,7 @@ TEST_F(DoorTest, SendBackspacesEraseLeftOfTheCursor) {
 }
 
 TEST_F(DoorTest, PrintAtAndPrintAtRaw) {
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   PrintAt(3, 5, "a|Yb", 7, 1);
   EXPECT_EQ(sp.TakeSent(), "\x1b[0;37;44m\x1b[3;5Ha\x1b[1;33;44mb");
   EXPECT_EQ(sp.Row(3).substr(4, 2), "ab");

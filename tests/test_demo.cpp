@@ -57,7 +57,7 @@ class WalkingCaller : public ScriptedPlatform {
 class DemoMenuTest : public OperatedTest {
  protected:
   // A caller on COM1 from DORINFO1.DEF with the given emulation.
-  void StartDropFileCaller(int graphics) {
+  void StartDropFileCaller(int16_t graphics) {
     std::ofstream(TempDir() + "door.cfg", std::ios::binary)
         << "Test BBS\r\nTest Sysop\r\n"
         << TempDir() << "\r\n1\r\n15,1\r\n9,0\r\n14,0\r\n7,0\r\n1\r\n";
@@ -79,7 +79,7 @@ class DemoMenuTest : public OperatedTest {
 };
 
 TEST_F(DemoMenuTest, APlainTextCallerIsRefusedOnTheLocalScreenOnly) {
-  StartDropFileCaller(0);
+  StartDropFileCaller(kGraphicsPlain);
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(op.ConsoleLines(),
             (std::vector<std::string>{
@@ -92,7 +92,7 @@ TEST_F(DemoMenuTest, APlainTextCallerIsRefusedOnTheLocalScreenOnly) {
 }
 
 TEST_F(DemoMenuTest, TitleScreenAndMenu) {
-  StartDropFileCaller(1);
+  StartDropFileCaller(kGraphicsAnsi);
   Shot shot;
   op.Then([&] {
     shot = Shot::Take(op);
@@ -143,7 +143,7 @@ TEST_F(DemoMenuTest, EscapeLeavesExactlyAsTheExitEntry) {
        {std::vector<std::string>{"\x1b"}, std::vector<std::string>{"1", "\r"}}) {
     op.Reset();
     ResetDoorState();
-    StartDropFileCaller(1);
+    StartDropFileCaller(kGraphicsAnsi);
     op.ThenKeys(keys);
     EXPECT_EQ(Run(), 0) << keys[0];
     EXPECT_EQ(op.ComCloses(), 1) << keys[0];
@@ -155,7 +155,7 @@ TEST_F(DemoMenuTest, EscapeLeavesExactlyAsTheExitEntry) {
 }
 
 TEST_F(DemoMenuTest, TheMenuComesBackAfterADemoWithTheBarOnTop) {
-  StartDropFileCaller(1);
+  StartDropFileCaller(kGraphicsAnsi);
   Shot first, again;
   op.Then([&] {
     first = Shot::Take(op);
@@ -180,7 +180,7 @@ TEST_F(DemoMenuTest, TheMenuComesBackAfterADemoWithTheBarOnTop) {
 // the sysop's screen shows in rows 1 to 23, with the bar moved off the
 // first entry so that the caller's cursor is not where a restore starts.
 TEST_F(DemoMenuTest, AfterTheShellAndTheChatTheCallerSeesTheSysopsScreen) {
-  for (int graphics : {1, 2}) {
+  for (int16_t graphics : {kGraphicsAnsi, kGraphicsAvatar}) {
     ResetDoorState();
     op.Reset();
     StartDropFileCaller(graphics);
@@ -215,10 +215,11 @@ TEST_F(DemoMenuTest, ASessionEndedInsideTheEmulationDemoWritesTheCallersOwnBack)
   // ANSI pass.
   const std::string f7("\0A", 2);
   struct Case {
-    int graphics;
+    int16_t graphics;
     std::vector<std::string> keys;  // after the menu's "3. Ansi/Avatar Demo"
     int16_t shown;                  // GraphicsMode when F7 comes
-  } cases[] = {{1, {"x", "\r", "y"}, 2}, {2, {"x"}, 1}};
+  } cases[] = {{kGraphicsAnsi, {"x", "\r", "y"}, kGraphicsAvatar},
+               {kGraphicsAvatar, {"x"}, kGraphicsAnsi}};
   for (const Case& c : cases) {
     op.Reset();
     ResetDoorState();
@@ -246,7 +247,7 @@ TEST_F(DemoMenuTest, CarrierLostAtAnyWaitEndsTheDoorWithTheDropFileWrittenBack) 
   int total_waits = 0;
   {
     WalkingCaller walk;
-    StartDropFileCaller(1);
+    StartDropFileCaller(kGraphicsAnsi);
     InstallPlatform(&walk);
     ASSERT_EQ(Run(), 0);
     total_waits = walk.IdleWaits();
@@ -257,7 +258,7 @@ TEST_F(DemoMenuTest, CarrierLostAtAnyWaitEndsTheDoorWithTheDropFileWrittenBack) 
   for (int n = 1; n <= total_waits; ++n) {
     ResetDoorState();
     WalkingCaller walk;
-    StartDropFileCaller(1);
+    StartDropFileCaller(kGraphicsAnsi);
     int16_t minutes = -1;
     int32_t level = -1;
     int64_t dropped_at = -1;
@@ -286,7 +287,7 @@ TEST_F(DemoMenuTest, CarrierLostAtAnyWaitEndsTheDoorWithTheDropFileWrittenBack) 
 }
 
 TEST_F(DemoMenuTest, TheDoorEndsTellingTheSysopWhenTheWriteBackFails) {
-  StartDropFileCaller(1);
+  StartDropFileCaller(kGraphicsAnsi);
   const std::string before = Slurp(TempDir() + "DORINFO1.DEF");
   op.QueueLocalKey("\x1b");  // the sysop at the menu: Exit
   SetFileFault(1, "No space left on device", true);
@@ -301,9 +302,9 @@ TEST_F(DemoMenuTest, TheDoorEndsTellingTheSysopWhenTheWriteBackFails) {
 
 TEST_F(DemoMenuTest, GeneralInfoShowsTheArtForTheCallersEmulation) {
   struct Case {
-    int graphics;
+    int16_t graphics;
     const char* file;
-  } cases[] = {{1, "GENINFO.ANS"}, {2, "GENINFO.AVT"}};
+  } cases[] = {{kGraphicsAnsi, "GENINFO.ANS"}, {kGraphicsAvatar, "GENINFO.AVT"}};
   Shot shots[2];
   for (int i = 0; i < 2; ++i) {
     op.Reset();
@@ -339,7 +340,7 @@ TEST_F(DemoMenuTest, TheArtIsLookedForHereThenNextToTheProgram) {
 
   fs::current_path(TempDir() + "here");
   std::string here = GenInfoPrefix();
-  StartCaller(1);
+  StartCaller(kGraphicsAnsi);
   op.ThenKeys({"\r"});
   GeneralInfo();
   fs::current_path(TempDir() + "empty");

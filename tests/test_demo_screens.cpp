@@ -20,7 +20,7 @@ class DemoScreenTest : public OperatedTest {
 };
 
 TEST_F(DemoScreenTest, AnsiAvatarDemoDrawsOnePictureInBothEmulations) {
-  StartCaller(1);
+  StartCaller(kGraphicsAnsi);
   Shot text, ansi, avatar;
   std::string ansi_bytes, avatar_bytes;
   op.Then([&] {
@@ -82,9 +82,9 @@ TEST_F(DemoScreenTest, AnsiAvatarDemoLeftWithEscapeKeepsTheCallersEmulation) {
     int row;
     std::string shown;  // at column 8
   } cases[] = {
-      {1, {"\x1b"}, 11, "any key (ESC to EXIT):"},
-      {2, {"\x1b"}, 11, "any key (ESC to EXIT):"},
-      {2, {"x", "\r", "\x1b"}, 4, "Set your terminal to AVATAR"},
+      {kGraphicsAnsi, {"\x1b"}, 11, "any key (ESC to EXIT):"},
+      {kGraphicsAvatar, {"\x1b"}, 11, "any key (ESC to EXIT):"},
+      {kGraphicsAvatar, {"x", "\r", "\x1b"}, 4, "Set your terminal to AVATAR"},
   };
   for (const auto& c : cases) {
     op.Reset();
@@ -99,7 +99,7 @@ TEST_F(DemoScreenTest, AnsiAvatarDemoLeftWithEscapeKeepsTheCallersEmulation) {
 }
 
 TEST_F(DemoScreenTest, ColorCodeDemoShowsTheCodesRawAndObeyed) {
-  StartCaller(1);
+  StartCaller(kGraphicsAnsi);
   Shot s;
   op.Then([&] {
     s = Shot::Take(op);
@@ -144,7 +144,7 @@ TEST_F(DemoScreenTest, DetectionDemoReportsWhatTheTerminalAnswered) {
   for (const auto& c : cases) {
     op.Reset();
     ResetDoorState();
-    StartCaller(1);
+    StartCaller(kGraphicsAnsi);
     Shot title, s;
     op.Then([&] {
       title = Shot::Take(op);
@@ -170,7 +170,7 @@ TEST_F(DemoScreenTest, DetectionDemoReportsWhatTheTerminalAnswered) {
 }
 
 TEST_F(DemoScreenTest, InputDemoOffersAPresetField) {
-  StartCaller(1);
+  StartCaller(kGraphicsAnsi);
   Shot field;
   int16_t cursor = 0;
   op.Then([&] {
@@ -193,7 +193,7 @@ TEST_F(DemoScreenTest, InputDemoOffersAPresetField) {
 }
 
 TEST_F(DemoScreenTest, MakeWindowDemoDrawsItsRandomValuesInOrder) {
-  StartCaller(1);
+  StartCaller(kGraphicsAnsi);
   // Top 14, Bottom 24 lowered to 22, Left 71, Right 121 lowered to 79,
   // border type 3, background red; the pair 8/4 is drawn again because the
   // shade equals the background, giving border 0; title colour 12. The
@@ -239,7 +239,7 @@ TEST_F(DemoScreenTest, MusicDemoPlaysTheTitleChosenFromTheSortedList) {
   for (const auto& c : cases) {
     op.Reset();
     ResetDoorState();
-    StartCaller(1);
+    StartCaller(kGraphicsAnsi);
     Shot list;
     op.Then([&] {
       list = Shot::Take(op);
@@ -271,7 +271,7 @@ TEST_F(DemoScreenTest, MusicDemoPlaysTheTitleChosenFromTheSortedList) {
 }
 
 TEST_F(DemoScreenTest, DialogBoxDemoReportsTheChosenItems) {
-  StartCaller(1);
+  StartCaller(kGraphicsAnsi);
   Shot first, second;
   op.ThenKeys({"\x1b"});  // ignored by these boxes
   op.ThenKeys({"2", "2", "\r"});
@@ -306,7 +306,7 @@ TEST_F(DemoScreenTest, DialogBoxDemoReportsTheChosenItems) {
 }
 
 TEST_F(DemoScreenTest, SaveRestoreDemoTakesTheWindowsAwayOneByOne) {
-  StartCaller(1);
+  StartCaller(kGraphicsAnsi);
   std::vector<Shot> shots;
   std::vector<std::string> differences;  // the caller's screen against the sysop's
   for (int i = 0; i < 5; ++i) {
@@ -352,7 +352,7 @@ TEST_F(DemoScreenTest, SaveRestoreDemoTakesTheWindowsAwayOneByOne) {
 }
 
 TEST_F(DemoScreenTest, SaveRestoreDemoLeftWithEscapeOpensNothing) {
-  StartCaller(1);
+  StartCaller(kGraphicsAnsi);
   op.ThenKeys({"\x1b"});
   SaveRestoreDemo();
   EXPECT_EQ(op.StepsLeft(), 0u);

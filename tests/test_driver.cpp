@@ -14,7 +14,7 @@ class DriverTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    StartLocalScreen(1);
+    StartLocalScreen(kGraphicsAnsi);
   }
   void At(int row, int col) {
     Door.CursorRow = int16_t(row);
@@ -322,7 +322,7 @@ TEST_F(DriverTest, AnsiSequenceBytesEndInsertMode) {
 }
 
 TEST_F(DriverTest, CursorReportLeavesBeforeTheRequestsFinalByte) {
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   SendRaw("\x1b[3;7H");
   sp.ClearSent();
   SendRaw("\x1b[6n");
@@ -418,7 +418,7 @@ TEST_F(DriverTest, StreamCutAnywhereDrawsTheSameScreen) {
   auto run = [&](std::size_t cut) {
     ResetDoorState();
     sp.Reset();
-    StartLocalScreen(1);
+    StartLocalScreen(kGraphicsAnsi);
     if (cut == std::string::npos) {
       SendRaw(stream);
     } else {
@@ -450,7 +450,7 @@ TEST_F(DriverTest, RandomStreamsStayInsideTheWindow) {
   for (const auto& w : windows) {
     ResetDoorState();
     sp.Reset();
-    StartLocalScreen(1);
+    StartLocalScreen(kGraphicsAnsi);
     SetTextWindow(w.left, w.top, w.right, w.bottom);
     Door.SavedCursorRow = w.top;  // ESC[u goes back to a cursor of this window
     Door.SavedCursorCol = w.left;

@@ -11,7 +11,7 @@ class AvatarTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    StartLocalScreen(2);
+    StartLocalScreen(kGraphicsAvatar);
   }
   void At(int row, int col) {
     Door.CursorRow = int16_t(row);

@@ -62,11 +62,12 @@ struct Caller {
 
 TEST_F(DropFileTest, EachFormatFeedsTheSessionFields) {
   const Caller cases[] = {
-      {1, "DORINFO1.DEF", "JONAS PEREGRINE", "ASHFORD, KY", "19200", 1, 1, 90, 50, 1},
-      {2, "DOOR.SYS", "Jonas Peregrine", "Ashford, KY", "38400", 2, 1, 90, 50, 1},
-      {3, "CALLINFO.BBS", "JONAS PEREGRINE", "ASHFORD, KY", "3", 2, 1, 90, 50, 1},
-      {4, "CHAIN.TXT", "Jonas Peregrine", "N/A", "38400", 2, 1, 90, 50, 1},
-      {6, "door32.sys", "Jonas Peregrine", "N/A", "115200", 1, 1, 90, 50, 2},
+      {kDropFileDorinfo, "DORINFO1.DEF", "JONAS PEREGRINE", "ASHFORD, KY", "19200", 1, 1, 90, 50,
+       1},
+      {kDropFileDoorSys, "DOOR.SYS", "Jonas Peregrine", "Ashford, KY", "38400", 2, 1, 90, 50, 1},
+      {kDropFileCallinfo, "CALLINFO.BBS", "JONAS PEREGRINE", "ASHFORD, KY", "3", 2, 1, 90, 50, 1},
+      {kDropFileChain, "CHAIN.TXT", "Jonas Peregrine", "N/A", "38400", 2, 1, 90, 50, 1},
+      {kDropFileDoor32, "door32.sys", "Jonas Peregrine", "N/A", "115200", 1, 1, 90, 50, 2},
   };
   for (const auto& c : cases) {
     ResetDoorState();
@@ -96,37 +97,37 @@ TEST_F(DropFileTest, FieldRulesOfTheTextFormats) {
     int32_t (*field)();
     int32_t expect;
   } rules[] = {
-      {1, {{4, "COM0"}}, port, 0},
-      {1, {{4, "COM2"}}, port, 2},
-      {1, {{10, "2"}}, graphics, 2},
-      {1, {{12, "99999"}}, minutes, 32767},  // saturates
-      {1, {{11, "3000000000"}}, level, 2147483647},
-      {1, {{11, "40.5"}}, level, 40},  // rounded, halves to even
-      {2, {{1, "COM2:"}}, port, 2},
-      {2, {{1, "COM0:"}}, port, 0},
-      {2, {{1, "COM1"}}, port, 1},  // a writer that drops the colon
-      {2, {{20, "GR"}}, graphics, 1},
-      {2, {{20, "NG"}}, graphics, 0},
-      {2, {{20, "7E"}}, graphics, 0},
-      {2, {{20, "gr"}}, graphics, 0},  // exact match only
-      {2, {{19, "-5"}}, minutes, -5},
-      {3, {{28, "REMOTE"}, {29, "2"}}, port, 2},
-      {3, {{28, "REMOTE"}, {29, "COM3"}}, port, 3},
-      {3, {{28, "LOCAL"}, {29, "COM3"}}, port, 0},
-      {3, {{6, "MONO"}}, graphics, 0},
-      {4, {{15, "1"}, {21, "2"}}, port, 2},
-      {4, {{15, "0"}, {21, "2"}}, port, 0},
-      {4, {{16, "5430"}}, minutes, 90},  // 90.5 minutes: the fraction is lost
-      {4, {{16, "59"}}, minutes, 0},
-      {4, {{16, "99999999"}}, minutes, 32767},
-      {4, {{14, "2"}}, graphics, 2},
-      {6, {{1, "0"}, {2, "-1"}}, port, 0},
-      {6, {{1, "1"}, {2, "4"}}, port, 1},
-      {6, {{10, "2"}}, graphics, 2},
-      {6, {{10, "3"}}, graphics, 1},  // RIP and full graphics count as ANSI
-      {6, {{10, "4"}}, graphics, 1},
-      {6, {{10, "0"}}, graphics, 0},
-      {6, {{9, "99999"}}, minutes, 32767},
+      {kDropFileDorinfo, {{4, "COM0"}}, port, 0},
+      {kDropFileDorinfo, {{4, "COM2"}}, port, 2},
+      {kDropFileDorinfo, {{10, "2"}}, graphics, 2},
+      {kDropFileDorinfo, {{12, "99999"}}, minutes, 32767},  // saturates
+      {kDropFileDorinfo, {{11, "3000000000"}}, level, 2147483647},
+      {kDropFileDorinfo, {{11, "40.5"}}, level, 40},  // rounded, halves to even
+      {kDropFileDoorSys, {{1, "COM2:"}}, port, 2},
+      {kDropFileDoorSys, {{1, "COM0:"}}, port, 0},
+      {kDropFileDoorSys, {{1, "COM1"}}, port, 1},  // a writer that drops the colon
+      {kDropFileDoorSys, {{20, "GR"}}, graphics, 1},
+      {kDropFileDoorSys, {{20, "NG"}}, graphics, 0},
+      {kDropFileDoorSys, {{20, "7E"}}, graphics, 0},
+      {kDropFileDoorSys, {{20, "gr"}}, graphics, 0},  // exact match only
+      {kDropFileDoorSys, {{19, "-5"}}, minutes, -5},
+      {kDropFileCallinfo, {{28, "REMOTE"}, {29, "2"}}, port, 2},
+      {kDropFileCallinfo, {{28, "REMOTE"}, {29, "COM3"}}, port, 3},
+      {kDropFileCallinfo, {{28, "LOCAL"}, {29, "COM3"}}, port, 0},
+      {kDropFileCallinfo, {{6, "MONO"}}, graphics, 0},
+      {kDropFileChain, {{15, "1"}, {21, "2"}}, port, 2},
+      {kDropFileChain, {{15, "0"}, {21, "2"}}, port, 0},
+      {kDropFileChain, {{16, "5430"}}, minutes, 90},  // 90.5 minutes: the fraction is lost
+      {kDropFileChain, {{16, "59"}}, minutes, 0},
+      {kDropFileChain, {{16, "99999999"}}, minutes, 32767},
+      {kDropFileChain, {{14, "2"}}, graphics, 2},
+      {kDropFileDoor32, {{1, "0"}, {2, "-1"}}, port, 0},
+      {kDropFileDoor32, {{1, "1"}, {2, "4"}}, port, 1},
+      {kDropFileDoor32, {{10, "2"}}, graphics, 2},
+      {kDropFileDoor32, {{10, "3"}}, graphics, 1},  // RIP and full graphics count as ANSI
+      {kDropFileDoor32, {{10, "4"}}, graphics, 1},
+      {kDropFileDoor32, {{10, "0"}}, graphics, 0},
+      {kDropFileDoor32, {{9, "99999"}}, minutes, 32767},
   };
   const char* names[] = {"", "DORINFO1.DEF", "DOOR.SYS", "CALLINFO.BBS", "CHAIN.TXT",
                          "", "DOOR32.SYS"};
@@ -142,12 +143,12 @@ TEST_F(DropFileTest, FieldRulesOfTheTextFormats) {
 
 TEST_F(DropFileTest, DorinfoBaudRateAndNodeInTheName) {
   // Node 12 reads DORINFO12.DEF; the BBS wrote it in lower case.
-  ASSERT_EQ(Load(1, "dorinfo12.def", Lines(13, {{5, "2400 BAUD,N,8,1"}}), 12), "");
+  ASSERT_EQ(Load(kDropFileDorinfo, "dorinfo12.def", Lines(13, {{5, "2400 BAUD,N,8,1"}}), 12), "");
   EXPECT_EQ(Door.BaudRate, "2400");
   EXPECT_EQ(Door.UserName, "L7 L8");
-  ASSERT_EQ(Load(1, "DORINFO1.DEF", Lines(13, {{5, "38400"}})), "");
+  ASSERT_EQ(Load(kDropFileDorinfo, "DORINFO1.DEF", Lines(13, {{5, "38400"}})), "");
   EXPECT_EQ(Door.BaudRate, "38400");  // no blank: the whole line
-  ASSERT_EQ(Load(1, "DORINFO1.DEF", Lines(13, {{5, " 9600 BAUD"}})), "");
+  ASSERT_EQ(Load(kDropFileDorinfo, "DORINFO1.DEF", Lines(13, {{5, " 9600 BAUD"}})), "");
   EXPECT_EQ(Door.BaudRate, "");  // the text before the first blank, as it stands
 }
 
@@ -156,23 +157,23 @@ TEST_F(DropFileTest, NamesAndMissingFiles) {
   struct Case {
     int16_t type, node;
     const char* name;
-  } cases[] = {{1, 1, "C:\\BBS\\DORINFO1.DEF"},
-               {1, 12, "C:\\BBS\\DORINFO12.DEF"},
-               {1, -3, "C:\\BBS\\DORINFO-3.DEF"},
-               {2, 1, "C:\\BBS\\DOOR.SYS"},
-               {3, 1, "C:\\BBS\\CALLINFO.BBS"},
-               {4, 1, "C:\\BBS\\CHAIN.TXT"},
-               {5, 1, "C:\\BBS\\PCBOARD.SYS"},
-               {6, 1, "C:\\BBS\\DOOR32.SYS"},
-               {7, 1, ""},
-               {0, 1, ""}};
+  } cases[] = {{kDropFileDorinfo, 1, "C:\\BBS\\DORINFO1.DEF"},
+               {kDropFileDorinfo, 12, "C:\\BBS\\DORINFO12.DEF"},
+               {kDropFileDorinfo, -3, "C:\\BBS\\DORINFO-3.DEF"},
+               {kDropFileDoorSys, 1, "C:\\BBS\\DOOR.SYS"},
+               {kDropFileCallinfo, 1, "C:\\BBS\\CALLINFO.BBS"},
+               {kDropFileChain, 1, "C:\\BBS\\CHAIN.TXT"},
+               {kDropFilePcboard, 1, "C:\\BBS\\PCBOARD.SYS"},
+               {kDropFileDoor32, 1, "C:\\BBS\\DOOR32.SYS"},
+               {kDropFileLast + 1, 1, ""},
+               {kDropFileNone, 1, ""}};
   for (const auto& c : cases) {
     Door.DropFileType = c.type;
     Door.NodeNumber = c.node;
     EXPECT_EQ(DropFileName(), c.name);
   }
   Door.DropFilePath = "C:\\BBS";  // nothing is inserted
-  Door.DropFileType = 2;
+  Door.DropFileType = kDropFileDoorSys;
   EXPECT_EQ(DropFileName(), "C:\\BBSDOOR.SYS");
 
   Door.DropFilePath = TempDir();
@@ -195,21 +196,22 @@ TEST_F(DropFileTest, Door32NeedsAValidCommTypeAndHandle) {
       {"-1", "3", ": line 1: comm type \"-1\" is not 0 (local), 1 (serial) or 2 (telnet)"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Load(6, "DOOR32.SYS", Lines(11, {{1, c.line1}, {2, c.line2}})),
+    EXPECT_EQ(Load(kDropFileDoor32, "DOOR32.SYS", Lines(11, {{1, c.line1}, {2, c.line2}})),
               TempDir() + "DOOR32.SYS" + c.message);
   }
-  ASSERT_EQ(Load(6, "DOOR32.SYS", Lines(11, {{1, "2"}, {2, "0"}})), "");  // socket 0 is valid
+  ASSERT_EQ(Load(kDropFileDoor32, "DOOR32.SYS", Lines(11, {{1, "2"}, {2, "0"}})),
+            "");  // socket 0 is valid
   EXPECT_EQ(Door.ComPort, 1);
   // The line it names is told to the platform, which opens it at ComOpen.
   EXPECT_EQ(sp.Door32Line(), (std::pair<int, int>{2, 0}));
 }
 
 TEST_F(DropFileTest, AnUnchangedFileIsWrittenBackByteForByte) {
-  for (auto [type, file] : {std::pair{1, "DORINFO1.DEF"},
-                            {2, "DOOR.SYS"},
-                            {3, "CALLINFO.BBS"},
-                            {4, "CHAIN.TXT"},
-                            {6, "door32.sys"}}) {
+  for (auto [type, file] : {std::pair{kDropFileDorinfo, "DORINFO1.DEF"},
+                            {kDropFileDoorSys, "DOOR.SYS"},
+                            {kDropFileCallinfo, "CALLINFO.BBS"},
+                            {kDropFileChain, "CHAIN.TXT"},
+                            {kDropFileDoor32, "door32.sys"}}) {
     ResetDoorState();
     std::string original = Fixture(file);
     ASSERT_EQ(Load(int16_t(type), file, original), "") << file;
@@ -224,11 +226,11 @@ TEST_F(DropFileTest, WriteBackPutsTheSessionValuesIntoTheirLines) {
     const char* file;
     std::map<int, std::string> changed;  // lines after TimeLeft 120, level 75, mode 0
   } cases[] = {
-      {1, "DORINFO1.DEF", {{10, "0"}, {11, "75"}, {12, "120"}}},
-      {2, "DOOR.SYS", {{15, "75"}, {18, "7200"}, {19, "120"}, {20, "NG"}}},
-      {3, "CALLINFO.BBS", {{4, "75"}, {5, "120"}, {6, "MONO"}}},
-      {4, "CHAIN.TXT", {{11, "75"}, {14, "0"}, {16, "7200"}}},
-      {6, "door32.sys", {{8, "75"}, {9, "120"}, {10, "0"}}},
+      {kDropFileDorinfo, "DORINFO1.DEF", {{10, "0"}, {11, "75"}, {12, "120"}}},
+      {kDropFileDoorSys, "DOOR.SYS", {{15, "75"}, {18, "7200"}, {19, "120"}, {20, "NG"}}},
+      {kDropFileCallinfo, "CALLINFO.BBS", {{4, "75"}, {5, "120"}, {6, "MONO"}}},
+      {kDropFileChain, "CHAIN.TXT", {{11, "75"}, {14, "0"}, {16, "7200"}}},
+      {kDropFileDoor32, "door32.sys", {{8, "75"}, {9, "120"}, {10, "0"}}},
   };
   for (const auto& c : cases) {
     ResetDoorState();
@@ -237,7 +239,7 @@ TEST_F(DropFileTest, WriteBackPutsTheSessionValuesIntoTheirLines) {
     ASSERT_EQ(Load(c.type, c.file, original), "") << c.file;
     Door.TimeLeft = 120;
     Door.SecurityLevel = 75;
-    Door.GraphicsMode = 0;
+    Door.GraphicsMode = kGraphicsPlain;
     ASSERT_EQ(WriteBackDropFile(), "") << c.file;
     std::vector<std::string> want = SplitLines(original, end);
     for (const auto& [k, text] : c.changed) want[size_t(k)] = text;
@@ -246,12 +248,12 @@ TEST_F(DropFileTest, WriteBackPutsTheSessionValuesIntoTheirLines) {
 }
 
 TEST_F(DropFileTest, GraphicsAndTimeWriteBackRules) {
-  ASSERT_EQ(Load(2, "DOOR.SYS", Lines(52, {{20, "7E"}})), "");
-  Door.GraphicsMode = 2;
+  ASSERT_EQ(Load(kDropFileDoorSys, "DOOR.SYS", Lines(52, {{20, "7E"}})), "");
+  Door.GraphicsMode = kGraphicsAvatar;
   ASSERT_EQ(WriteBackDropFile(), "");
   EXPECT_EQ(SplitLines(OnDisk(), "\r\n")[20], "GR");
 
-  ASSERT_EQ(Load(4, "CHAIN.TXT", Lines(31, {{16, "5430"}})), "");
+  ASSERT_EQ(Load(kDropFileChain, "CHAIN.TXT", Lines(31, {{16, "5430"}})), "");
   EXPECT_EQ(Door.TimeLeft, 90);
   ASSERT_EQ(WriteBackDropFile(), "");
   EXPECT_EQ(SplitLines(OnDisk(), "\r\n")[16], "5400");
@@ -265,7 +267,7 @@ TEST_F(DropFileTest, GraphicsAndTimeWriteBackRules) {
 
 TEST_F(DropFileTest, LineEndsStayAsTheBbsWroteThem) {
   std::string lf = Lines(52, {{1, "COM0:"}, {19, "45"}}, "\n");
-  ASSERT_EQ(Load(2, "door.sys", lf), "");
+  ASSERT_EQ(Load(kDropFileDoorSys, "door.sys", lf), "");
   EXPECT_FALSE(Door.DropFileCrLf);
   EXPECT_EQ(Door.TimeLeft, 45);
   Door.TimeLeft = 44;
@@ -273,7 +275,7 @@ TEST_F(DropFileTest, LineEndsStayAsTheBbsWroteThem) {
   EXPECT_EQ(OnDisk(), Lines(52, {{1, "COM0:"}, {15, "0"}, {18, "2640"}, {19, "44"}, {20, "NG"}}, "\n"));
   EXPECT_EQ(OnDisk().find('\r'), std::string::npos);
 
-  ASSERT_EQ(Load(2, "door.sys", Lines(52, {{19, "45"}})), "");
+  ASSERT_EQ(Load(kDropFileDoorSys, "door.sys", Lines(52, {{19, "45"}})), "");
   EXPECT_TRUE(Door.DropFileCrLf);
 }
 
@@ -345,7 +347,7 @@ TEST_F(DropFileTest, LinesEndAtLfAndAreBoundedWithoutTheirEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string message = Load(3, "CALLINFO.BBS", c.data);
+    std::string message = Load(kDropFileCallinfo, "CALLINFO.BBS", c.data);
     if (c.cut) {
       EXPECT_EQ(message, path_ + ": line " + std::to_string(c.cut) + " is longer than 4096 bytes");
       continue;
@@ -360,7 +362,7 @@ TEST_F(DropFileTest, LinesEndAtLfAndAreBoundedWithoutTheirEnd) {
 
 TEST_F(DropFileTest, AShortFileReadsEmptyLinesAndGrowsOnlyToTheLinesWrittenBack) {
   // An old DOOR.SYS writer that stops at line 16: the door still runs.
-  ASSERT_EQ(Load(2, "DOOR.SYS", Lines(16, {{10, "Jonas"}, {15, "50"}})), "");
+  ASSERT_EQ(Load(kDropFileDoorSys, "DOOR.SYS", Lines(16, {{10, "Jonas"}, {15, "50"}})), "");
   EXPECT_EQ(Door.UserName, "Jonas");
   EXPECT_EQ(Door.SecurityLevel, 50);
   EXPECT_EQ(Door.TimeLeft, 0);
@@ -372,12 +374,12 @@ TEST_F(DropFileTest, AShortFileReadsEmptyLinesAndGrowsOnlyToTheLinesWrittenBack)
 
   // A file longer than the door needs keeps every line; one that already
   // reaches the last written line does not grow.
-  ASSERT_EQ(Load(1, "DORINFO1.DEF", Lines(12, {{12, "10"}})), "");
+  ASSERT_EQ(Load(kDropFileDorinfo, "DORINFO1.DEF", Lines(12, {{12, "10"}})), "");
   ASSERT_EQ(WriteBackDropFile(), "");
   EXPECT_EQ(SplitLines(OnDisk(), "\r\n").size(), 13u);
 
   // Reading a file of no lines at all gives empty fields, never a crash.
-  ASSERT_EQ(Load(3, "CALLINFO.BBS", ""), "");
+  ASSERT_EQ(Load(kDropFileCallinfo, "CALLINFO.BBS", ""), "");
   EXPECT_EQ(Door.UserName, "");
   EXPECT_EQ(Door.ComPort, 0);
   ASSERT_EQ(WriteBackDropFile(), "");
@@ -385,14 +387,14 @@ TEST_F(DropFileTest, AShortFileReadsEmptyLinesAndGrowsOnlyToTheLinesWrittenBack)
 }
 
 TEST_F(DropFileTest, WriteBackKeepsTheFileFoundAtStartUp) {
-  ASSERT_EQ(Load(2, "Door.Sys", Lines(52, {})), "");
+  ASSERT_EQ(Load(kDropFileDoorSys, "Door.Sys", Lines(52, {})), "");
   ASSERT_EQ(WriteBackDropFile(), "");
   EXPECT_TRUE(fs::exists(TempDir() + "Door.Sys"));
   EXPECT_FALSE(fs::exists(TempDir() + "DOOR.SYS"));
   EXPECT_EQ(std::distance(fs::directory_iterator(TempDir()), fs::directory_iterator()), 1);
 
   // A local session has nothing to write back.
-  Door.DropFileType = 0;
+  Door.DropFileType = kDropFileNone;
   fs::remove(TempDir() + "Door.Sys");
   EXPECT_EQ(WriteBackDropFile(), "");
   EXPECT_FALSE(fs::exists(TempDir() + "Door.Sys"));
@@ -446,7 +448,7 @@ std::string PcbRecord(char graphics = 'Y', int minutes = 90) {
 
 TEST_F(DropFileTest, PcboardRecordFeedsTheSessionFields) {
   std::string tail = "twenty bytes of tail";
-  ASSERT_EQ(Load(5, "pcboard.sys", PcbRecord() + tail, 4), "");
+  ASSERT_EQ(Load(kDropFilePcboard, "pcboard.sys", PcbRecord() + tail, 4), "");
   EXPECT_EQ(Door.UserName, "JONAS PEREGRINE          ");  // trailing blanks kept
   EXPECT_EQ(Door.BaudRate, "38400");
   EXPECT_EQ(Door.GraphicsMode, 1);
@@ -465,7 +467,7 @@ TEST_F(DropFileTest, PcboardRecordFeedsTheSessionFields) {
   EXPECT_EQ(Door.PcbRecord[126], 0x01);
 
   for (char g : {'N', '7'}) {
-    ASSERT_EQ(Load(5, "PCBOARD.SYS", PcbRecord(g)), "");
+    ASSERT_EQ(Load(kDropFilePcboard, "PCBOARD.SYS", PcbRecord(g)), "");
     EXPECT_EQ(Door.GraphicsMode, 0) << g;
     EXPECT_EQ(Door.DropFileLines[33], "");
   }
@@ -474,12 +476,12 @@ TEST_F(DropFileTest, PcboardRecordFeedsTheSessionFields) {
 TEST_F(DropFileTest, PcboardWriteBackRebuildsTheRecordAndKeepsTheTail) {
   std::string tail = "twenty bytes of tail";
   std::string original = PcbRecord() + tail;
-  ASSERT_EQ(Load(5, "PCBOARD.SYS", original), "");
+  ASSERT_EQ(Load(kDropFilePcboard, "PCBOARD.SYS", original), "");
   ASSERT_EQ(WriteBackDropFile(), "");
   EXPECT_EQ(OnDisk(), original);  // unchanged: byte for byte
 
   Door.TimeLeft = 1000;
-  Door.GraphicsMode = 0;
+  Door.GraphicsMode = kGraphicsPlain;
   ASSERT_EQ(WriteBackDropFile(), "");
   std::string want = original;
   want[11] = 'N';
@@ -487,16 +489,16 @@ TEST_F(DropFileTest, PcboardWriteBackRebuildsTheRecordAndKeepsTheTail) {
   EXPECT_EQ(OnDisk(), want);
 
   // "7" is written back as "N"; 1 and 2 as "Y"; exactly 128 bytes stay 128.
-  ASSERT_EQ(Load(5, "PCBOARD.SYS", PcbRecord('7')), "");
+  ASSERT_EQ(Load(kDropFilePcboard, "PCBOARD.SYS", PcbRecord('7')), "");
   ASSERT_EQ(WriteBackDropFile(), "");
   EXPECT_EQ(OnDisk(), PcbRecord('N'));
-  Door.GraphicsMode = 2;
+  Door.GraphicsMode = kGraphicsAvatar;
   ASSERT_EQ(WriteBackDropFile(), "");
   EXPECT_EQ(OnDisk(), PcbRecord('Y'));
 }
 
 TEST_F(DropFileTest, PcboardElementsAreFittedToTheirFields) {
-  ASSERT_EQ(Load(5, "PCBOARD.SYS", PcbRecord()), "");
+  ASSERT_EQ(Load(kDropFilePcboard, "PCBOARD.SYS", PcbRecord()), "");
   Door.DropFileLines[9] = "115200";   // cut to 5
   Door.DropFileLines[12] = "AL";      // filled with blanks
   Door.DropFileLines[11] = "99999";   // saturates
@@ -514,20 +516,20 @@ TEST_F(DropFileTest, PcboardElementsAreFittedToTheirFields) {
 
 TEST_F(DropFileTest, PcboardBytesBeyondTheRecordAreNeverRemoved) {
   // The BBS appended more after start-up: it stays behind element 33.
-  ASSERT_EQ(Load(5, "PCBOARD.SYS", PcbRecord() + "abc"), "");
+  ASSERT_EQ(Load(kDropFilePcboard, "PCBOARD.SYS", PcbRecord() + "abc"), "");
   Put(path_, PcbRecord() + "abcdefgh");
   ASSERT_EQ(WriteBackDropFile(), "");
   EXPECT_EQ(OnDisk(), PcbRecord() + "abcdefgh");
 
   // A blank element 33 is not written; the bytes on disk stay as they are.
-  ASSERT_EQ(Load(5, "PCBOARD.SYS", PcbRecord() + "    "), "");
+  ASSERT_EQ(Load(kDropFilePcboard, "PCBOARD.SYS", PcbRecord() + "    "), "");
   Put(path_, PcbRecord() + "    xyz");
   ASSERT_EQ(WriteBackDropFile(), "");
   EXPECT_EQ(OnDisk(), PcbRecord() + "    xyz");
 
   // A file removed meanwhile is not the one read at the start: nothing is
   // created in its place.
-  ASSERT_EQ(Load(5, "PCBOARD.SYS", PcbRecord() + "tail"), "");
+  ASSERT_EQ(Load(kDropFilePcboard, "PCBOARD.SYS", PcbRecord() + "tail"), "");
   fs::remove(path_);
   EXPECT_NE(WriteBackDropFile().find("is gone"), std::string::npos);
   EXPECT_FALSE(fs::exists(path_));
@@ -535,9 +537,10 @@ TEST_F(DropFileTest, PcboardBytesBeyondTheRecordAreNeverRemoved) {
 
 TEST_F(DropFileTest, PcboardShorterThanARecordIsRefused) {
   std::string shortfile = PcbRecord().substr(0, 100);
-  EXPECT_EQ(Load(5, "PCBOARD.SYS", shortfile),
+  EXPECT_EQ(Load(kDropFilePcboard, "PCBOARD.SYS", shortfile),
             TempDir() + "PCBOARD.SYS is 100 bytes; a record needs 128");
-  EXPECT_EQ(Load(5, "PCBOARD.SYS", ""), TempDir() + "PCBOARD.SYS is 0 bytes; a record needs 128");
+  EXPECT_EQ(Load(kDropFilePcboard, "PCBOARD.SYS", ""),
+            TempDir() + "PCBOARD.SYS is 0 bytes; a record needs 128");
   EXPECT_EQ(OnDisk(), "");
 }
 
@@ -548,9 +551,9 @@ TEST_F(DropFileTest, ReadingTakesNoneOfTheDoorsFileNumbers) {
   std::vector<int16_t> held;
   for (int16_t f; (f = OpenInputFile(TempDir() + "held")) > 0;) held.push_back(f);
   ASSERT_FALSE(held.empty());
-  EXPECT_EQ(Load(2, "DOOR.SYS", Fixture("DOOR.SYS")), "");
+  EXPECT_EQ(Load(kDropFileDoorSys, "DOOR.SYS", Fixture("DOOR.SYS")), "");
   EXPECT_EQ(Door.UserName, "Jonas Peregrine");
-  EXPECT_EQ(Load(5, "PCBOARD.SYS", PcbRecord()), "");
+  EXPECT_EQ(Load(kDropFilePcboard, "PCBOARD.SYS", PcbRecord()), "");
   EXPECT_EQ(Door.TimeLeft, 90);
   EXPECT_EQ(OpenInputFile(TempDir() + "held"), -1);
   for (int16_t f : held) EXPECT_EQ(ReadLine(f), "x");

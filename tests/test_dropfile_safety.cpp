@@ -165,7 +165,7 @@ TEST_F(DropFileSafetyTest, WriteBackRefusesAFileGoneOrAFolderSwapped) {
     std::string victim = TempDir() + "victim" + std::to_string(&c - cases);
     fs::create_directories(drop);
     fs::create_directories(victim);
-    ASSERT_EQ(LoadDropFile(drop + "/", "DOOR.SYS", 2, kDoorSys), "");
+    ASSERT_EQ(LoadDropFile(drop + "/", "DOOR.SYS", kDropFileDoorSys, kDoorSys), "");
     std::string untouched = c.swap(drop, victim);
     Door.TimeLeft = 7;
 
@@ -183,7 +183,7 @@ TEST_F(DropFileSafetyTest, WriteBackRefusesAFileGoneOrAFolderSwapped) {
 
 TEST_F(DropFileSafetyTest, TheUnchangedFileIsStillWrittenBackInPlace) {
   std::string drop = TempDir();
-  ASSERT_EQ(LoadDropFile(drop, "DOOR.SYS", 2, kDoorSys), "");
+  ASSERT_EQ(LoadDropFile(drop, "DOOR.SYS", kDropFileDoorSys, kDoorSys), "");
   Door.TimeLeft = 7;
   EXPECT_EQ(WriteBackDropFile(), "");
   EXPECT_EQ(LineOf(Slurp(drop + "DOOR.SYS"), 19), "7");
@@ -299,7 +299,7 @@ TEST_F(DropFileSafetyTest, ConfigurationAndDisplayFilesMustBeRegularFiles) {
 
 TEST_F(DropFileSafetyTest, AByteOrderMarkIsSkippedAndKeptForTheBbs) {
   std::string drop = TempDir();
-  ASSERT_EQ(LoadDropFile(drop, "DOOR.SYS", 2, "\xEF\xBB\xBF" + kDoorSys), "");
+  ASSERT_EQ(LoadDropFile(drop, "DOOR.SYS", kDropFileDoorSys, "\xEF\xBB\xBF" + kDoorSys), "");
   EXPECT_EQ(Door.ComPort, 2) << "line 1 is COM2:, the mark is not part of it";
   Door.TimeLeft = 5;
   EXPECT_EQ(WriteBackDropFile(), "");
@@ -307,7 +307,9 @@ TEST_F(DropFileSafetyTest, AByteOrderMarkIsSkippedAndKeptForTheBbs) {
   EXPECT_EQ(back.substr(0, 10), "\xEF\xBB\xBF" "COM2:\r\n");
   EXPECT_EQ(LineOf(back, 19), "5");
 
-  ASSERT_EQ(LoadDropFile(drop, "DOOR32.SYS", 6, "\xEF\xBB\xBF" "1\n1\n38400\nHB\n7\nJonas\nJ\n50\n90\n1\n1\n"),
+  ASSERT_EQ(LoadDropFile(drop, "DOOR32.SYS", kDropFileDoor32,
+                         "\xEF\xBB\xBF"
+                         "1\n1\n38400\nHB\n7\nJonas\nJ\n50\n90\n1\n1\n"),
             "");
   EXPECT_EQ(Door.ComPort, 1) << "comm type 1 (serial) on COM1";
 }
@@ -337,7 +339,7 @@ TEST_F(DropFileSafetyTest, StaleTemporariesOfDeadDoorsAreRemoved) {
     Put(drop + t.name, "half a drop file");
     fs::last_write_time(drop + t.name, t.written);
   }
-  ASSERT_EQ(LoadDropFile(drop, "DOOR.SYS", 2, kDoorSys), "");
+  ASSERT_EQ(LoadDropFile(drop, "DOOR.SYS", kDropFileDoorSys, kDoorSys), "");
   for (const auto& t : temporaries) EXPECT_EQ(fs::exists(drop + t.name), t.kept) << t.name;
 }
 
@@ -345,7 +347,7 @@ TEST_F(DropFileSafetyTest, StaleTemporariesOfDeadDoorsAreRemoved) {
 // ends at once, and takes its temporary with it.
 TEST_F(DropFileSafetyTest, ASecondHangupDuringTheWriteBackLeavesNoTemporary) {
   std::string drop = TempDir();
-  ASSERT_EQ(LoadDropFile(drop, "DOOR.SYS", 2, kDoorSys), "");
+  ASSERT_EQ(LoadDropFile(drop, "DOOR.SYS", kDropFileDoorSys, kDoorSys), "");
   pid_t child = fork();
   if (child == 0) {
     InstallSignalHandlers();

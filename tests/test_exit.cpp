@@ -22,14 +22,14 @@ class ExitTest : public DoorTest {
  protected:
   void Load(const std::string& content) {
     path_ = TempDir() + "DORINFO1.DEF";
-    ASSERT_EQ(LoadDropFile(TempDir(), "DORINFO1.DEF", 1, content), "");
+    ASSERT_EQ(LoadDropFile(TempDir(), "DORINFO1.DEF", kDropFileDorinfo, content), "");
   }
   std::string path_;
 };
 
 TEST_F(ExitTest, LocalSessionTouchesNothing) {
   StartLocalScreen();
-  Door.DropFileType = 0;
+  Door.DropFileType = kDropFileNone;
   Door.DropFilePath = TempDir();
   ExitDoor();
   EXPECT_EQ(sp.ComCloses(), 0);

@@ -45,7 +45,7 @@ TEST_F(FileDisplayTest, SendsTheFileInChunksOf32000WithTheRemainderAlwaysLast) {
     ChunkRecorder rec;
     InstallPlatform(&rec);
     ResetDoorState();
-    StartRemoteScreen(1);
+    StartRemoteScreen(kGraphicsAnsi);
     // Every byte value, NUL and ^Z included, goes out as stored.
     std::string data(c.size, '\0');
     for (size_t i = 0; i < data.size(); ++i) data[i] = char(i % 251);
@@ -80,7 +80,7 @@ TEST_F(FileDisplayTest, AReadErrorEndsTheDisplayWhereItStruck) {
 }
 
 TEST_F(FileDisplayTest, ASequenceCutByTheChunkBoundaryActsWhole) {
-  StartLocalScreen(1);
+  StartLocalScreen(kGraphicsAnsi);
   // ESC[5;10H is cut after "ESC[5;", the colour sequence follows whole.
   std::string data = std::string(32000 - 4, ' ') + "\x1b[5;10H\x1b[1;33;44mX";
   ASSERT_EQ(data.substr(31996, 4), "\x1b[5;");
@@ -115,7 +115,7 @@ TEST_F(FileDisplayTest, NamedDisplaysPutOnTheirExtensionOnlyWithoutAnyDot) {
       {DisplayAvatarFile, "ART.V2/MISSING", -1, ""},
       {DisplayAnyFile, "ART.V2/.", -1, ""},
   };
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   for (const auto& c : cases) {
     sp.ClearSent();
     Door.LastActivity = -1;
@@ -128,7 +128,7 @@ TEST_F(FileDisplayTest, NamedDisplaysPutOnTheirExtensionOnlyWithoutAnyDot) {
 }
 
 TEST_F(FileDisplayTest, AMissingFileShowsNothing) {
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   Door.LastActivity = -1;
   DisplayFile(TempDir() + "NOPE.ANS");
   EXPECT_EQ(sp.Sent(), "");
@@ -136,7 +136,7 @@ TEST_F(FileDisplayTest, AMissingFileShowsNothing) {
 }
 
 TEST_F(FileDisplayTest, AFileEndingInsideATuneLeavesTheScreenWaitingForItsEnd) {
-  StartLocalScreen(1);
+  StartLocalScreen(kGraphicsAnsi);
   DisplayFile(Write("tune.ans", "\x1b[MT120O3C"));
   SendRaw("hidden");
   EXPECT_EQ(sp.RowTrim(1), "");

@@ -18,7 +18,8 @@ TEST_F(InputTest, PresetFieldIsDrawnAndKeptOnEnter) {
     int16_t mode;
     std::string field, enter;
   } cases[] = {
-      {1, "\x1b[1;37;44m Yes I do!" + std::string(15, ' ') + "\x1b[15D", "\x1b[0;30;40m"},
+      {kGraphicsAnsi, "\x1b[1;37;44m Yes I do!" + std::string(15, ' ') + "\x1b[15D",
+       "\x1b[0;30;40m"},
       {2,
        B("\x16\x01\x1f", 3) + " Yes I do!" + B("\x19\x20\x0f", 3) +
            [] {

@@ -215,7 +215,7 @@ TEST(DialogTypeAheadTest, AKeyTypedWhileTheMenuIsDrawnIsKept) {
   ResetDoorState();
   InitLocalScreen();
   SetTextWindow(1, 1, 80, 23);
-  Door.GraphicsMode = 1;
+  Door.GraphicsMode = kGraphicsAnsi;
   Door.ComPort = 1;
   int16_t irq = 0;
   ComOpen(1, irq, 8, 0, 38400, 3, 0);

@@ -120,7 +120,7 @@ TEST_F(KeysTest, CarrierLossEndsTheSessionWithinOneRound) {
     sys += (k == 1 ? "COM1:" : k == 19 ? "42" : "x") + std::string("\r\n");
   std::ofstream(path, std::ios::binary) << sys;
   Door.DropFilePath = TempDir();
-  Door.DropFileType = 2;
+  Door.DropFileType = kDropFileDoorSys;
   ASSERT_EQ(ReadDropFile(), "");
   Remote();
   Door.TimeLeft = 17;

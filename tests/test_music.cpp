@@ -11,7 +11,7 @@ class MusicTest : public DoorTest {};
 
 TEST_F(MusicTest, ATuneGoesOutAsAnsiMusicAndPlaysLocallyWithoutDrawing) {
   const std::string tune = "T120L16O2>C8D8E8<B-8A#8";
-  for (int16_t mode : {1, 2}) {
+  for (int16_t mode : {kGraphicsAnsi, kGraphicsAvatar}) {
     sp.Reset();
     ResetDoorState();
     StartRemoteScreen(mode);
@@ -32,7 +32,7 @@ TEST_F(MusicTest, AUtf8CallerGetsNoMusicWhileTheSpeakerStillPlaysIt) {
   // the notes would be printed. An AVATAR caller is CP437 whatever the
   // setting, so the music still goes to one.
   const std::string tune = "T120O3CDE";
-  for (int16_t mode : {1, 2}) {
+  for (int16_t mode : {kGraphicsAnsi, kGraphicsAvatar}) {
     sp.Reset();
     ResetDoorState();
     StartRemoteScreen(mode);
@@ -47,7 +47,7 @@ TEST_F(MusicTest, AUtf8CallerGetsNoMusicWhileTheSpeakerStillPlaysIt) {
 }
 
 TEST_F(MusicTest, PlainTextSendsAndPlaysNothing) {
-  StartRemoteScreen(0);
+  StartRemoteScreen(kGraphicsPlain);
   PlayAnsiMusic("T120O3CDE");
   EXPECT_EQ(sp.Sent(), "");
   EXPECT_TRUE(sp.Tones().empty());
@@ -70,9 +70,12 @@ TEST_F(DetectTest, RecognisesAnswersByTheirTailAfterTheProbe) {
     std::string answer;
     int16_t result;
   } cases[] = {
-      {"ANSI", 1, "\x1b[1;4R", 1},         {"ANSI after noise", 1, "xy\x1b[2\x1b[1;4R", 1},
-      {"AVATAR", 2, "\x1b[1;21R", 2},      {"two-digit row", 1, "\x1b[12;4R", 0},
-      {"other column", 1, "\x1b[1;5R", 0}, {"nothing", 1, "", 0},
+      {"ANSI", kGraphicsAnsi, "\x1b[1;4R", 1},
+      {"ANSI after noise", kGraphicsAnsi, "xy\x1b[2\x1b[1;4R", 1},
+      {"AVATAR", kGraphicsAvatar, "\x1b[1;21R", 2},
+      {"two-digit row", kGraphicsAnsi, "\x1b[12;4R", 0},
+      {"other column", kGraphicsAnsi, "\x1b[1;5R", 0},
+      {"nothing", kGraphicsAnsi, "", 0},
   };
   for (const auto& c : cases) {
     sp.Reset();
@@ -128,7 +131,7 @@ TEST_F(DetectTest, TheCallersScreenIsLeftAsTheClearLeftIt) {
 }
 
 TEST_F(DetectTest, WithoutAnAnswerWaitsTheSecondAndThenTheAnswerTime) {
-  StartLocalScreen(1);
+  StartLocalScreen(kGraphicsAnsi);
   int64_t start = sp.NowHundredths();
   EXPECT_EQ(DetectTerminal(), 0);
   EXPECT_EQ(sp.Sent(), "") << "a local session transmits nothing";
@@ -144,7 +147,7 @@ TEST_F(DetectTest, ALocalKeyEndsThePauseAndStaysForTheNextRead) {
   for (const auto& c : cases) {
     sp.Reset();
     ResetDoorState();
-    StartRemoteScreen(1);
+    StartRemoteScreen(kGraphicsAnsi);
     sp.QueueLocalKey("k");
     if (!c.answer.empty()) AnswerAt(1, c.answer);
     int64_t start = sp.NowHundredths();
@@ -156,7 +159,7 @@ TEST_F(DetectTest, ALocalKeyEndsThePauseAndStaysForTheNextRead) {
 }
 
 TEST_F(DetectTest, ALateAnswerStaysInTheReceiveBuffer) {
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   sp.At(2.5, [this] { sp.QueueCallerBytes("\x1b[1;4R"); });
   EXPECT_EQ(DetectTerminal(), 0);
   sp.Advance(1);
@@ -170,7 +173,7 @@ TEST_F(DetectTest, TheAnswerWaitEndsAcrossMidnight) {
     for (int hundredths : {0, 50}) {
       sp.Reset();
       ResetDoorState();
-      StartLocalScreen(1);
+      StartLocalScreen(kGraphicsAnsi);
       sp.SetTime(23, 59, seconds, hundredths);
       int64_t before = sp.NowHundredths();
       EXPECT_EQ(DetectTerminal(), 0);

@@ -15,7 +15,7 @@ namespace {
 using namespace std::string_literals;
 
 TEST_F(DoorTest, SendRawStampsActivityOncePerCallEvenWhenEmpty) {
-  StartLocalScreen(1);
+  StartLocalScreen(kGraphicsAnsi);
   sp.SetTime(13, 45, 30, 50);  // 49530.5 rounds to the even 49530
   SendRaw("");
   EXPECT_EQ(Door.LastActivity, 49530);
@@ -26,7 +26,7 @@ TEST_F(DoorTest, SendRawStampsActivityOncePerCallEvenWhenEmpty) {
 }
 
 TEST_F(DoorTest, SendRawSendsEveryByteNulIncluded) {
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   const std::string bytes = "a\0b\xff\x1b[1m"s;
   SendRaw(bytes);
   EXPECT_EQ(sp.Sent(), bytes);
@@ -35,7 +35,7 @@ TEST_F(DoorTest, SendRawSendsEveryByteNulIncluded) {
 }
 
 TEST_F(DoorTest, LocalSessionDrawsButTransmitsNothing) {
-  StartLocalScreen(1);
+  StartLocalScreen(kGraphicsAnsi);
   Door.ComPort = 0;
   SendRaw("local only");
   EXPECT_EQ(sp.RowTrim(1), "local only");
@@ -55,7 +55,7 @@ class OrderPlatform : public ScriptedPlatform {
 TEST_F(DoorTest, BellAndTuneEndLeaveBeforeTheLocalSound) {
   OrderPlatform op;
   InstallPlatform(&op);
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   SendRaw("a\ab");
   ASSERT_EQ(op.sent_at_tone.size(), 1u);
   EXPECT_EQ(op.sent_at_tone[0], 2u);  // "a" and the bell were out
@@ -81,7 +81,7 @@ class HangUpAtTheFirstTone : public ScriptedPlatform {
 TEST_F(DoorTest, AHungUpCallersTuneStopsBetweenNotes) {
   HangUpAtTheFirstTone hp;
   InstallPlatform(&hp);
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   SendRaw("\x1b[MFL8CDEFGAB\x0e");
   EXPECT_EQ(hp.Tones().size(), 1u);
   InstallPlatform(&sp);
@@ -114,7 +114,7 @@ TEST_F(DoorTest, OutputHeldByTheLineKeepsTheSessionAlive) {
     SCOPED_TRACE(c.name);
     sp.Reset();
     ResetDoorState();
-    StartRemoteScreen(1);
+    StartRemoteScreen(kGraphicsAnsi);
     Door.TimeLeft = c.time_left;
     Door.MinuteMark = ClockSecondsRounded();
     // An ordinary key stays for the door's next key wait.
@@ -145,19 +145,19 @@ TEST_F(DoorTest, SendTextPipeCodes) {
     std::string text;
     std::string sent;
   } cases[] = {
-      {"door's prompt", 1, 0x07, "Press [|MENTER|B] to continue.",
+      {"door's prompt", kGraphicsAnsi, 0x07, "Press [|MENTER|B] to continue.",
        "Press [\x1b[1;35;40mENTER\x1b[1;34;40m] to continue."},
-      {"pipe in text", 1, 0x07, "a pipe ('|') followed", "a pipe ('|') followed"},
-      {"only a pipe", 1, 0x07, "|", "|"},
-      {"trailing pipe", 1, 0x07, "abc|", "abc|"},
-      {"two pipes then a code", 1, 0x07, "||w", "|\x1b[0;37;40m"},
-      {"lower-case L is no code", 1, 0x07, "|l", "|l"},
-      {"unknown letter", 1, 0x07, "|k|0", "|k|0"},
-      {"background stays", 1, 0x1E, "|w", "\x1b[0;37;44m"},
-      {"case matters", 1, 0x07, "|m|M", "\x1b[0;35;40m\x1b[1;35;40m"},
-      {"blink gives background 9", 1, 0x9E, "|Y", "\x1b[1;33;0m"},
-      {"plain text drops codes", 0, 0x07, "A|Rb|Wc", "Abc"},
-      {"avatar", 2, 0x17, "|Yx", "\x16\x01\x1ex"},
+      {"pipe in text", kGraphicsAnsi, 0x07, "a pipe ('|') followed", "a pipe ('|') followed"},
+      {"only a pipe", kGraphicsAnsi, 0x07, "|", "|"},
+      {"trailing pipe", kGraphicsAnsi, 0x07, "abc|", "abc|"},
+      {"two pipes then a code", kGraphicsAnsi, 0x07, "||w", "|\x1b[0;37;40m"},
+      {"lower-case L is no code", kGraphicsAnsi, 0x07, "|l", "|l"},
+      {"unknown letter", kGraphicsAnsi, 0x07, "|k|0", "|k|0"},
+      {"background stays", kGraphicsAnsi, 0x1E, "|w", "\x1b[0;37;44m"},
+      {"case matters", kGraphicsAnsi, 0x07, "|m|M", "\x1b[0;35;40m\x1b[1;35;40m"},
+      {"blink gives background 9", kGraphicsAnsi, 0x9E, "|Y", "\x1b[1;33;0m"},
+      {"plain text drops codes", kGraphicsPlain, 0x07, "A|Rb|Wc", "Abc"},
+      {"avatar", kGraphicsAvatar, 0x17, "|Yx", "\x16\x01\x1ex"},
   };
   for (const auto& c : cases) {
     ResetDoorState();
@@ -170,7 +170,7 @@ TEST_F(DoorTest, SendTextPipeCodes) {
 }
 
 TEST_F(DoorTest, PipeCodeWithBlinkEndsLightGreyOnBlack) {
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   Door.CurrentAttr = 0x9E;
   SendText("|Yx");
   EXPECT_EQ(Door.CurrentAttr, 0x07);
@@ -178,7 +178,7 @@ TEST_F(DoorTest, PipeCodeWithBlinkEndsLightGreyOnBlack) {
 }
 
 TEST_F(DoorTest, PipeCodeForThePairInForceSendsOnlyTheText) {
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   Door.LastForeground = 7;
   Door.LastBackground = 0;
   SendText("x|wy");

@@ -241,7 +241,7 @@ TEST_P(PosixKitKeysTest, EveryKeyArrivesOnceAndInOrder) {
   ResetDoorState();
   InitLocalScreen();
   SetTextWindow(1, 1, 80, 23);
-  Door.GraphicsMode = 1;
+  Door.GraphicsMode = kGraphicsAnsi;
   Door.ComPort = 1;
   Door.TimeLeft = 60;
   int16_t irq = 0;

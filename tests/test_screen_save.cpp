@@ -28,7 +28,7 @@ class ScreenSaveTest : public DoorTest {
 };
 
 TEST_F(ScreenSaveTest, OneColourRectangleRestoresWithOneColourChange) {
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   Paint(10, 12, 14, 34, 'x', 0x1E);
   CellBuffer buffer;
   GetANSIScreen(buffer, 10, 12, 14, 34);
@@ -45,7 +45,7 @@ TEST_F(ScreenSaveTest, OneColourRectangleRestoresWithOneColourChange) {
 // every attribute and the AVATAR colour code has no blink bit, so a blink
 // command sent first would be undone by the colour after it.
 TEST_F(ScreenSaveTest, ColourChangesOnlyWhereTheAttributeChangesAndBlinkFollowsTheColour) {
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   PutCell(3, 5, 'a', 0x07);
   PutCell(3, 6, 'b', 0x07);
   PutCell(3, 7, 'c', 0x8F);  // blinking white on black
@@ -65,7 +65,7 @@ TEST_F(ScreenSaveTest, ColourChangesOnlyWhereTheAttributeChangesAndBlinkFollowsT
 }
 
 TEST_F(ScreenSaveTest, AvatarRestoreUsesAvatarCodes) {
-  StartRemoteScreen(2);
+  StartRemoteScreen(kGraphicsAvatar);
   PutCell(2, 1, 'q', 0x9E);
   CellBuffer buffer;
   GetANSIScreen(buffer, 2, 1, 2, 1);
@@ -82,7 +82,7 @@ TEST_F(ScreenSaveTest, AvatarRestoreUsesAvatarCodes) {
 // so the first row must be positioned on the wire whatever the window change
 // did to the local cursor.
 TEST_F(ScreenSaveTest, RestoreRebuildsTheScreenOnBothSides) {
-  for (int16_t mode : {1, 2}) {
+  for (int16_t mode : {kGraphicsAnsi, kGraphicsAvatar}) {
     ResetDoorState();
     sp.Reset();
     StartRemoteScreen(mode);
@@ -111,7 +111,7 @@ TEST_F(ScreenSaveTest, RestoreRebuildsTheScreenOnBothSides) {
 }
 
 TEST_F(ScreenSaveTest, TrimmedRowsStopAtTheirLastNonBlank) {
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   Paint(5, 1, 6, 10, ' ', 0x07);
   PutCell(5, 1, 'a', 0x07);
   PutCell(5, 2, 'b', 0x07);
@@ -133,7 +133,7 @@ TEST_F(ScreenSaveTest, TrimmedRowsStopAtTheirLastNonBlank) {
 }
 
 TEST_F(ScreenSaveTest, ControlBytesInCellsGoOutUnchanged) {
-  StartRemoteScreen(2);
+  StartRemoteScreen(kGraphicsAvatar);
   PutCell(2, 2, 0, 0x07);
   PutCell(2, 3, 1, 0x07);
   CellBuffer buffer;
@@ -146,7 +146,7 @@ TEST_F(ScreenSaveTest, ControlBytesInCellsGoOutUnchanged) {
 }
 
 TEST_F(ScreenSaveTest, WindowIsLeftAtRowsOneToTwentyThree) {
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   SetTextWindow(10, 5, 40, 12);
   CellBuffer buffer;
   GetANSIScreen(buffer, 1, 1, 1, 2);
@@ -158,7 +158,7 @@ TEST_F(ScreenSaveTest, WindowIsLeftAtRowsOneToTwentyThree) {
 }
 
 TEST_F(ScreenSaveTest, PlainTextSessionSavesAndSendsNothing) {
-  StartRemoteScreen(0);
+  StartRemoteScreen(kGraphicsPlain);
   Paint(1, 1, 1, 5, 'z', 0x1E);
   CellBuffer buffer{7, 7};
   GetANSIScreen(buffer, 1, 1, 1, 5);
@@ -183,7 +183,10 @@ TEST_F(ScreenSaveTest, BlinkCommandPerEmulation) {
   struct Case {
     int16_t mode;
     std::string bytes;
-  } cases[] = {{0, ""}, {1, "\x1b[5m"}, {2, B("\x16\x02", 2)}, {3, ""}};
+  } cases[] = {{kGraphicsPlain, ""},
+               {kGraphicsAnsi, "\x1b[5m"},
+               {kGraphicsAvatar, B("\x16\x02", 2)},
+               {kGraphicsOther, ""}};
   for (const Case& c : cases) {
     StartRemoteScreen(c.mode);
     sp.ClearSent();

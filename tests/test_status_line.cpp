@@ -102,7 +102,7 @@ TEST_F(StatusLineTest, Row25CutsTheLocationAndKeepsTheLegendAt31) {
 }
 
 TEST_F(StatusLineTest, DrawsBothRowsInStatusColorAndTouchesNothingElse) {
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   Door.StatusColor = 0x4E;
   SendText("hello");
   Door.LastActivity = 1234;

@@ -17,7 +17,7 @@ class SysopKeysTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    StartLocalScreen(1);
+    StartLocalScreen(kGraphicsAnsi);
     Door.UserName = "John Smith";
     Door.BaudRate = "2400";
     Door.UserLocation = "Springfield, IL";
@@ -109,7 +109,7 @@ TEST_F(SysopKeysTest, AnEmptyKeyStillRunsTheMinuteTick) {
 }
 
 TEST_F(SysopKeysTest, F7EndsThroughExitDoorWithoutClearing) {
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   SendText("still here");
   std::string key = Key('A');
   EXPECT_EQ(EndStatus([&] { SysopKeyCheck(key); }), kExitNormal);
@@ -131,7 +131,7 @@ TEST_F(SysopKeysTest, F9InALocalSessionClearsAndEndsWithoutTheKit) {
 }
 
 TEST_F(SysopKeysTest, F9RemoteDropsDtrBeforeThePortCloses) {
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   std::string key = Key('C');
   EXPECT_EQ(EndStatus([&] { SysopKeyCheck(key); }), kExitSysopHangup);
   // The scripted kit records DTR only while open, so the drop came first.
@@ -142,7 +142,7 @@ TEST_F(SysopKeysTest, F9RemoteDropsDtrBeforeThePortCloses) {
 }
 
 TEST_F(SysopKeysTest, F8ShellsOnceAndPutsTheWholeScreenBack) {
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   Door.StatusColor = 0x1F;
   ClearScreen();
   PrintAt(1, 1, "First row", 14, 1);
@@ -187,7 +187,7 @@ TEST_F(SysopKeysTest, F8ShellsOnceAndPutsTheWholeScreenBack) {
 }
 
 TEST_F(SysopKeysTest, F8InPlainTextRestoresLocallyAndSendsNothing) {
-  StartRemoteScreen(0);
+  StartRemoteScreen(kGraphicsPlain);
   SendText("plain words");
   ShowStatusLine();
   const auto screen = sp.Screen();

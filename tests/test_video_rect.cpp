@@ -102,7 +102,7 @@ TEST_F(VideoRectTest, StringWrapsOnAndTakesItsRowLengthFromTheBios) {
 }
 
 TEST_F(VideoRectTest, StatusRowWrittenWithoutTouchingCursorOrDriverOrLine) {
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   Door.CursorRow = 7;
   Door.CursorCol = 9;
   Video().cursor_row = 7;

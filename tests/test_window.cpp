@@ -11,7 +11,7 @@ const std::string kSpaces78(78, ' ');
 class WindowTest : public DoorTest {};
 
 TEST_F(WindowTest, FullWidthTypeOneFrameInAnsi) {
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   MakeWindow(1, 1, 5, 80, "", "", 1, 9, 0, 1, 0);
   const std::string lit = "\x1b[1;34;44m", shade = "\x1b[0;30;44m";
   // Each row's right side ends in column 80, which wraps the local cursor
@@ -43,7 +43,7 @@ TEST_F(WindowTest, FullWidthTypeOneFrameInAnsi) {
 }
 
 TEST_F(WindowTest, SameFrameInAvatarUsesRepeatCodes) {
-  StartRemoteScreen(2);
+  StartRemoteScreen(kGraphicsAvatar);
   MakeWindow(1, 1, 5, 80, "", "", 1, 9, 0, 1, 0);
   const std::string lit = B("\x16\x01\x19", 3), shade = B("\x16\x01\x10", 3);
   const std::string hline = B("\x19\xC4\x4E", 3), blanks = B("\x19\x20\x4E", 3);
@@ -58,7 +58,7 @@ TEST_F(WindowTest, SameFrameInAvatarUsesRepeatCodes) {
 }
 
 TEST_F(WindowTest, DoubleFrameIsOneColour) {
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   MakeWindow(10, 38, 22, 42, "", "", 3, 4, 4, 5, 0);
   EXPECT_EQ(sp.Row(10).substr(37, 5), "\xC9\xCD\xCD\xCD\xBB");
   for (int r = 11; r <= 21; ++r) ASSERT_EQ(sp.Row(r).substr(37, 5), "\xBA   \xBA") << r;
@@ -80,7 +80,7 @@ TEST_F(WindowTest, TitlesAreCentredWithHalvesToEven) {
     int col;
   } cases[] = {{"abc", 40}, {"abcde", 38}, {"abcd", 39}, {"x", 40}};
   for (const Case& c : cases) {
-    StartRemoteScreen(1);
+    StartRemoteScreen(kGraphicsAnsi);
     sp.ClearSent();
     MakeWindow(1, 1, 3, 80, c.title, c.title, 2, 9, 0, 1, 14);
     for (int row : {1, 3}) {
@@ -96,7 +96,7 @@ TEST_F(WindowTest, TitlesAreCentredWithHalvesToEven) {
 }
 
 TEST_F(WindowTest, TwoRowWindowHasOnlyItsBorderLines) {
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   MakeWindow(4, 10, 5, 20, "", "", 1, 9, 0, 1, 0);
   EXPECT_EQ(sp.Row(4).substr(9, 11), std::string("\xDA").append(9, '\xC4').append("\xBF"));
   EXPECT_EQ(sp.Row(5).substr(9, 11), std::string("\xC0").append(9, '\xC4').append("\xD9"));
@@ -105,7 +105,7 @@ TEST_F(WindowTest, TwoRowWindowHasOnlyItsBorderLines) {
 }
 
 TEST_F(WindowTest, PlainTextSessionSendsNothing) {
-  StartRemoteScreen(0);
+  StartRemoteScreen(kGraphicsPlain);
   MakeWindow(1, 1, 5, 80, "T", "B", 1, 9, 0, 1, 0);
   EXPECT_EQ(sp.Sent(), "");
   EXPECT_EQ(sp.RowTrim(1), "");
@@ -113,7 +113,7 @@ TEST_F(WindowTest, PlainTextSessionSendsNothing) {
 
 TEST_F(WindowTest, UnknownBorderTypeDrawsTheSingleOneColourFrame) {
   for (int16_t type : {0, 4, -1}) {
-    StartRemoteScreen(1);
+    StartRemoteScreen(kGraphicsAnsi);
     MakeWindow(2, 2, 4, 6, "", "", type, 12, 3, 0, 0);
     EXPECT_EQ(sp.Row(2).substr(1, 5), "\xDA\xC4\xC4\xC4\xBF") << type;
     EXPECT_EQ(sp.Row(3).substr(1, 5), "\xB3   \xB3") << type;
@@ -129,7 +129,7 @@ TEST_F(WindowTest, FramesThatCannotBeDrawnSendNothing) {
   } cases[] = {{5, 5, 5, 20},  {5, 5, 10, 5},  {5, 10, 10, 9},  {0, 1, 3, 10},
                {1, 0, 3, 10},  {1, 1, 3, 81},  {20, 1, 24, 80}, {22, 70, 30, 200}};
   for (const Case& c : cases) {
-    StartRemoteScreen(1);
+    StartRemoteScreen(kGraphicsAnsi);
     sp.ClearSent();
     MakeWindow(c.top, c.left, c.bottom, c.right, "T", "", 1, 9, 0, 1, 0);
     EXPECT_EQ(sp.Sent(), "") << c.top << "," << c.left << "," << c.bottom << "," << c.right;
@@ -137,14 +137,14 @@ TEST_F(WindowTest, FramesThatCannotBeDrawnSendNothing) {
 }
 
 TEST_F(WindowTest, LongTitlesAreCutToTheInnerWidth) {
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   MakeWindow(1, 1, 3, 10, "ABCDEFGHIJKLMN", "0123456789", 1, 9, 0, 1, 15);
   EXPECT_EQ(sp.Row(1).substr(0, 10), "\xDA" "ABCDEFGH" "\xBF");
   EXPECT_EQ(sp.Row(3).substr(0, 10), "\xC0" "01234567" "\xD9");
   EXPECT_EQ(sp.RowTrim(1).size(), 10u);
 
   // A window with no inside: the title has no room at all.
-  StartRemoteScreen(1);
+  StartRemoteScreen(kGraphicsAnsi);
   MakeWindow(5, 1, 6, 2, "Title", "Bottom", 2, 9, 0, 1, 15);
   EXPECT_EQ(sp.RowTrim(5), "\xDA\xBF");
   EXPECT_EQ(sp.RowTrim(6), "\xC0\xD9");
