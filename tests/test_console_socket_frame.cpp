@@ -33,6 +33,7 @@ TEST(ConsoleFrame, StreamCutAnywhereGivesTheSameFrames) {
   info.started = 1700000000;
   info.pid = 4242;
   info.attached = true;
+  info.utf8 = true;
   info.status24 = "Jo TL:[58]";
   info.caller = std::string("J\0\x81rgen", 7);
   const std::string stream = EncodeHello('A') + EncodeKey(std::string("\0D", 2)) + EncodeKey("x") +
@@ -66,12 +67,33 @@ TEST(ConsoleFrame, StreamCutAnywhereGivesTheSameFrames) {
     EXPECT_EQ(back.started, 1700000000);
     EXPECT_EQ(back.pid, 4242u);
     EXPECT_TRUE(back.attached);
+    EXPECT_TRUE(back.utf8);
     EXPECT_EQ(back.caller, info.caller);
     EXPECT_EQ(back.status24, "Jo TL:[58]" + std::string(70, ' '));
     EXPECT_EQ(back.status25, std::string(80, ' '));
     EXPECT_EQ(frames[5].type, FrameType::kShell);
     EXPECT_EQ(frames[6].type, FrameType::kBye);
     EXPECT_EQ(frames[6].payload, "the door ended");
+  }
+}
+
+// The listing's flags each keep their own meaning: a sysop attached, the
+// caller served UTF-8.
+TEST(ConsoleFrame, InfoFlagsRoundTrip) {
+  for (bool attached : {false, true}) {
+    for (bool utf8 : {false, true}) {
+      NodeInfo info;
+      info.attached = attached;
+      info.utf8 = utf8;
+      FrameReader reader;
+      reader.Feed(EncodeInfo(info));
+      const std::vector<Frame> frames = ReadAll(reader);
+      ASSERT_EQ(frames.size(), 1u);
+      NodeInfo back;
+      ASSERT_TRUE(DecodeInfo(frames[0].payload, back));
+      EXPECT_EQ(back.attached, attached);
+      EXPECT_EQ(back.utf8, utf8);
+    }
   }
 }
 

@@ -456,6 +456,7 @@ std::string ConsoleSocket::InfoFrame() const {
   info.columns = term_columns_;
   info.rows = term_rows_;
   info.terminal = term_name_;
+  info.utf8 = caller_utf8_;
   return EncodeInfo(info);
 }
 

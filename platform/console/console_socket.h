@@ -71,6 +71,8 @@ class ConsoleSocket {
     term_rows_ = rows;
     term_name_ = name;
   }
+  // The caller's terminal is served UTF-8 (the listing says so).
+  void SetCallerUtf8(bool on) { caller_utf8_ = on; }
   // Says `reason` to an attached sysop, closes everything and removes the
   // socket file.
   void Close(const std::string& reason);
@@ -129,6 +131,7 @@ class ConsoleSocket {
   std::string caller_;
   int term_columns_ = 0, term_rows_ = 0;
   std::string term_name_;
+  bool caller_utf8_ = false;
   int64_t started_ = 0;
   std::vector<Peer> waiting_;
   Peer attached_;

@@ -123,7 +123,7 @@ std::string EncodeInfo(const NodeInfo& info) {
   PutBig(p, uint16_t(info.node), 2);
   PutBig(p, uint64_t(info.started), 8);
   PutBig(p, info.pid, 4);
-  p += char(info.attached ? 1 : 0);
+  p += char((info.attached ? 1 : 0) | (info.utf8 ? 2 : 0));  // flags
   p += Row80(info.status24);
   p += Row80(info.status25);
   PutBig(p, uint16_t(std::clamp(info.columns, 0, 65535)), 2);
@@ -140,7 +140,8 @@ bool DecodeInfo(const std::string& payload, NodeInfo& info) {
   info.node = int16_t(GetBig(payload, 0, 2));
   info.started = int64_t(GetBig(payload, 2, 8));
   info.pid = uint32_t(GetBig(payload, 10, 4));
-  info.attached = payload[14] != 0;
+  info.attached = (payload[14] & 1) != 0;
+  info.utf8 = (payload[14] & 2) != 0;
   info.status24 = payload.substr(15, 80);
   info.status25 = payload.substr(95, 80);
   info.columns = int(GetBig(payload, 175, 2));

@@ -91,6 +91,7 @@ struct NodeInfo {
   int64_t started = 0;  // seconds since the epoch
   uint32_t pid = 0;
   bool attached = false;           // a sysop is watching
+  bool utf8 = false;               // the caller is served UTF-8
   std::string status24, status25;  // the status rows, 80 CP437 bytes each
   std::string caller;              // at most kCallerNameMax bytes
   int columns = 0, rows = 0;       // the caller's window (0 = not known)

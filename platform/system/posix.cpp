@@ -312,6 +312,7 @@ std::string PosixPlatform::ComCharsetSetting() {
 }
 void PosixPlatform::ComSetUtf8(bool on) {
   if (kit_) kit_->SetUtf8(on);
+  socket_.SetCallerUtf8(on && kit_);
 }
 void PosixPlatform::ComCallerTerminal(int16_t& columns, int16_t& rows, std::string& name) {
   session_told_ = KitTerminal();

@@ -124,14 +124,16 @@ std::string Printable(const std::string& cp437) {
   return out;
 }
 
-// The caller's terminal as its client told it: "ANSI 80x24", "-" when
-// nothing is known.
+// The caller's terminal as its client told it, and UTF-8 when the door
+// serves it so: "ANSI 80x24", "XTERM 100x30 UTF-8", "-" when nothing is
+// known.
 std::string TerminalText(const NodeInfo& info) {
   std::string text = info.terminal;
   if (info.columns > 0 && info.rows > 0) {
     if (!text.empty()) text += ' ';
     text += std::to_string(info.columns) + "x" + std::to_string(info.rows);
   }
+  if (info.utf8) text += text.empty() ? "UTF-8" : " UTF-8";
   return text.empty() ? "-" : text;
 }
 
