@@ -4,11 +4,14 @@
 // while the door draws, on a socket pair (telnet) and on a pseudo-terminal
 // (a serial line): thousands of keys through GetKey, none lost and none
 // out of order. A second thread plays the caller and a third reads
-// everything the door sends, as a terminal would.
+// everything the door sends, as a terminal would. And output the line
+// would not take at once (XOFF on a pseudo-terminal, a socket with no
+// writer thread): the key wait sends it as soon as the line takes it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <time.h>
@@ -21,6 +24,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/console/console_socket_frame.h"
 #include "platform/system/posix.h"
@@ -31,6 +35,34 @@ namespace vantra::test {
 namespace {
 
 using namespace std::string_literals;
+
+int64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// While it lives, the process can open no descriptor (the soft limit is
+// lowered and every number below it taken), so that a line's writer
+// thread, which needs two, cannot start.
+class NoFreeDescriptors {
+ public:
+  NoFreeDescriptors() {
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit low = saved_;
+    low.rlim_cur = 64;
+    setrlimit(RLIMIT_NOFILE, &low);
+    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held_.push_back(fd);
+  }
+  ~NoFreeDescriptors() {
+    for (int fd : held_) close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved_);
+  }
+
+ private:
+  rlimit saved_{};
+  std::vector<int> held_;
+};
 
 // What waits on fd right now, the telnet negotiation left out.
 std::string DataNow(int fd) {
@@ -97,6 +129,119 @@ TEST_F(PosixKitTest, GatheredBytesLeaveAtTheWaitAndNotForAToneNobodyHears) {
   platform.IdleWait(1);
   EXPECT_EQ(DataNow(fds_[1]), "abc");
   platform.ComClose();
+}
+
+// A serial line the caller holds with XOFF: the door's key wait sleeps
+// until its half-second look (the line reports no room, so nothing spins)
+// and sends the rest as soon as XON lets the line take it again, also a
+// screen far bigger than the line takes at once.
+TEST_F(PosixKitTest, HeldSerialOutputLeavesAsSoonAsTheLineTakesIt) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  setenv("VANTRA_COM1", ptsname(master), 1);
+  PosixPlatform platform;
+  int16_t irq = 0;
+  ASSERT_EQ(platform.ComOpen(1, irq, 8, 0, 0, 1, 0), 0);
+  // Once the 'a' behind the XOFF has arrived, the XOFF has been acted on.
+  WriteAll(master, "\x13" "a");
+  for (int i = 0; i < 50 && platform.ComCharsWaiting() == 0; ++i) platform.IdleWait(20);
+  ASSERT_EQ(platform.ComReadChar(), 'a');
+
+  platform.ComWriteString("the bar moves");
+  int64_t start = NowMs();
+  platform.IdleWait(2000);
+  EXPECT_GE(NowMs() - start, 400) << "the wait did not sleep while XOFF held the line";
+  EXPECT_EQ(ReadQuiet(master, 20), "");
+  EXPECT_EQ(platform.ComOutputWaiting(), 13u);
+
+  std::thread xon([&] {
+    poll(nullptr, 0, 100);
+    WriteAll(master, "\x11");
+  });
+  platform.IdleWait(2000);  // woken by the room XON makes, before its look
+  xon.join();
+  EXPECT_EQ(platform.ComOutputWaiting(), 0u);
+  EXPECT_EQ(ReadQuiet(master, 20), "the bar moves");
+
+  // A screen of many times the line's buffer: each wait's wake-up takes
+  // the next piece, so it leaves at the speed the caller reads it. The
+  // door waits for a key, which the caller sends once it has the screen.
+  const std::string screen(200000, 'x');
+  platform.ComWriteString(screen);
+  std::string got;
+  int64_t took = -1;
+  start = NowMs();
+  std::thread caller([&] {
+    got = ReadCount(master, screen.size(), 3000);
+    took = NowMs() - start;
+    WriteAll(master, "k");
+  });
+  while (platform.ComCharsWaiting() == 0 && NowMs() - start < 4000) platform.IdleWait(2000);
+  caller.join();
+  EXPECT_EQ(got.size(), screen.size());
+  EXPECT_LT(took, 2000) << "the screen went out in half-second steps";
+  EXPECT_EQ(platform.ComReadChar(), 'k');
+  platform.ComClose();
+  close(master);
+}
+
+// A socket line whose writer thread could not start: what the socket did
+// not take goes from the door's own key wait as the caller reads, not when
+// the wait times out.
+TEST_F(PosixKitTest, WithoutAWriterThreadTheWaitSendsAsTheCallerReads) {
+  for (const bool stdio : {false, true}) {
+    SCOPED_TRACE(stdio ? "stdio" : "telnet");
+    int saved_in = -1, saved_out = -1;
+    if (stdio) {
+      fflush(stdout);
+      saved_in = dup(STDIN_FILENO);
+      saved_out = dup(STDOUT_FILENO);
+      dup2(fds_[0], STDIN_FILENO);
+      dup2(fds_[0], STDOUT_FILENO);
+      setenv("VANTRA_COM1", "stdio", 1);
+    }
+    std::string got;
+    int64_t took = -1;
+    size_t left = 0;
+    {
+      PosixPlatform platform;
+      int16_t irq = 0;
+      if (platform.ComOpen(1, irq, 8, 0, 0, 3, 0) == 0) {
+        platform.IdleWait(1);
+        DataNow(fds_[1]);  // the option offers
+        const std::string screen(1 << 20, 'y');
+        {
+          NoFreeDescriptors none;
+          platform.ComWriteString(screen);
+        }
+        // The door waits for a key, which the caller sends once it has
+        // the screen.
+        const int64_t start = NowMs();
+        std::thread caller([&] {
+          got = ReadCount(fds_[1], screen.size(), 3000);
+          took = NowMs() - start;
+          WriteAll(fds_[1], "k");
+        });
+        while (platform.ComCharsWaiting() == 0 && NowMs() - start < 6000) platform.IdleWait(5000);
+        caller.join();
+        left = platform.ComOutputWaiting();
+        platform.ComClose();
+      }
+    }
+    if (stdio) {
+      dup2(saved_in, STDIN_FILENO);
+      dup2(saved_out, STDOUT_FILENO);
+      close(saved_in);
+      close(saved_out);
+      setenv("VANTRA_COM1", ("fd:" + std::to_string(fds_[0])).c_str(), 1);
+    }
+    ASSERT_GE(took, 0) << "the line did not open";
+    EXPECT_EQ(left, 0u);
+    EXPECT_EQ(got.size(), size_t(1 << 20));
+    EXPECT_LT(took, 3000) << "the rest waited for the wait's timeout";
+  }
 }
 
 // Two runs draw different numbers unless the door seeds: a fresh seed comes

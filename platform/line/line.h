@@ -43,12 +43,18 @@ class LineKit {
   virtual void Close() = 0;  // put the line back as it was
   // A descriptor the idle wait can poll for input, or -1.
   virtual int PollFd() const = 0;
+  // While output the door's own thread sends waits for the line (XOFF,
+  // CTS low, a full socket with no writer thread), the descriptor the idle
+  // wait polls for room (POLLOUT), so that the rest leaves as soon as the
+  // line takes it; else -1. Its events go to Polled with the input's.
+  virtual int OutputPollFd() const { return -1; }
   // Bytes already taken from the line that wait to be read; asks the line
   // nothing (what the line itself holds shows in a poll of PollFd()).
   virtual int16_t Buffered() { return CharsWaiting(); }
-  // The idle wait's poll of PollFd() ended with these events (0: none):
-  // takes in what the line has and looks at its carrier. True when the
-  // door has something to look at: received bytes, or the carrier gone.
+  // The idle wait's poll of PollFd() (and of OutputPollFd()) ended with
+  // these events (0: none): takes in what the line has, writes what it
+  // takes and looks at its carrier. True when the door has something to
+  // look at: received bytes, or the carrier gone.
   virtual bool Polled(short /*revents*/) { return true; }
   // What the caller's terminal told about itself (telnet: NAWS and
   // TERMINAL-TYPE): columns and rows 0 and name "" while not known.

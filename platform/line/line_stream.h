@@ -69,6 +69,12 @@ class StreamLine : public LineKit {
   int16_t CarrierLost() override;
   void FlushInput() override;
   int PollFd() const override { return lost_.load() ? -1 : in_fd_; }
+  // Output waits in the transmit buffer only while no writer thread runs
+  // (a serial line, or a thread that could not be started); with one, the
+  // thread waits for the line itself.
+  int OutputPollFd() const override {
+    return !lost_.load() && !writer_running_ && tx_pos_ < tx_.size() ? out_fd_ : -1;
+  }
   int16_t Buffered() override;
   bool Polled(short revents) override;
   void SetUtf8(bool on) override;

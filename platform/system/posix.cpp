@@ -412,13 +412,24 @@ WaitReport PosixPlatform::IdleWait(int max_ms) {
   if (deadline >= 0) timeout = std::clamp<int64_t>(deadline - now, 0, timeout);
 
   // One poll over everything the door waits on: the sysop's keyboard, the
-  // line, the console socket's listener and peers.
+  // line (and its room, while output waits for it: the rest leaves the
+  // moment the line takes more, not at the next look; a line held by XOFF
+  // or CTS reports no room, so nothing spins), the console socket's
+  // listener and peers.
   std::vector<struct pollfd> fds;
   const int keyboard = console_.IsOpen() ? int(fds.size()) : -1;
   if (keyboard >= 0) fds.push_back({console_.InFd(), POLLIN, 0});
   const int line_fd = kit_ ? kit_->PollFd() : -1;
   const int line = line_fd >= 0 ? int(fds.size()) : -1;
   if (line >= 0) fds.push_back({line_fd, POLLIN, 0});
+  const int out_fd = line >= 0 ? kit_->OutputPollFd() : -1;
+  int room = -1;
+  if (out_fd >= 0 && out_fd == line_fd) {
+    fds[size_t(line)].events |= POLLOUT;
+  } else if (out_fd >= 0) {
+    room = int(fds.size());
+    fds.push_back({out_fd, POLLOUT, 0});
+  }
   const size_t socket_first = fds.size();
   socket_.AddPollFds(fds);
   // A signal (hang-up, window size, a continue after a stop) ends the wait
@@ -429,7 +440,9 @@ WaitReport PosixPlatform::IdleWait(int max_ms) {
   socket_.Serve(fds.data() + socket_first, fds.size() - socket_first, MonotonicMs());
   seen.local = keys_.HasKey() || socket_.HasKey();
   // A line that is gone is no longer polled; the round sees it lost.
-  seen.line = kit_ && (line < 0 || kit_->Polled(fds[size_t(line)].revents));
+  const short line_events =
+      short(line < 0 ? 0 : fds[size_t(line)].revents | (room < 0 ? 0 : fds[size_t(room)].revents));
+  seen.line = kit_ && (line < 0 || kit_->Polled(line_events));
   // A window size or a terminal name arrives without a byte for the door:
   // the listing gets it now, and the report tells the session to look.
   const Told told = KitTerminal();
