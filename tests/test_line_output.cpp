@@ -1,8 +1,9 @@
 // The output side of a line: a line that takes nothing for the stall limit
 // counts as lost (a socket nobody reads, a terminal held by XOFF), the
-// setting that says how long, and the end of a session, after which the
+// setting that says how long, the end of a session, after which the
 // caller has everything the door wrote although the BBS's socket goes with
-// input unread.
+// input unread, and the door's own hang-up, which lets what it wrote
+// before leave first on every kind of line.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <stdlib.h>
@@ -191,6 +192,117 @@ TEST_F(LineOutputTest, EverythingWrittenReachesTheCallerAtTheEnd) {
   // The telnet offer came first: 18 bytes (six option commands).
   EXPECT_EQ(received.load(), total + 18);
 }
+
+// A hang-up the door makes (DTR dropped: the sysop's hang-up key, the
+// door's own) with a goodbye gathered before it, on each kind of line; the
+// test is the caller at the other end, reading or not.
+enum class Kind { kSerial, kTelnet, kStdio };
+
+struct HangUpSeen {
+  std::string got;         // what reached the caller
+  bool ended = false;      // the caller saw the connection end
+  int64_t hang_up_ms = 0;  // how long the hang-up took
+  bool opened = false;
+};
+
+HangUpSeen HangUpAfter(Kind kind, const std::string& goodbye, bool caller_reads) {
+  HangUpSeen seen;
+  int caller = -1, saved_in = -1, saved_out = -1;
+  std::string setting;
+  if (kind == Kind::kSerial) {
+    caller = posix_openpt(O_RDWR | O_NOCTTY);
+    if (caller < 0 || grantpt(caller) != 0 || unlockpt(caller) != 0) return seen;
+    setting = ptsname(caller);
+  } else {
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return seen;
+    caller = sv[0];
+    setting = "fd:" + std::to_string(sv[1]);
+    if (kind == Kind::kStdio) {
+      // Nothing may print while standard output is the caller's.
+      fflush(stdout);
+      saved_in = dup(STDIN_FILENO);
+      saved_out = dup(STDOUT_FILENO);
+      dup2(sv[1], STDIN_FILENO);
+      dup2(sv[1], STDOUT_FILENO);
+      close(sv[1]);
+      setting = "stdio";
+    }
+  }
+  setenv("VANTRA_COM1", setting.c_str(), 1);
+  std::string error;
+  auto kit = OpenLine(1, 8, 0, 0, 1, error);
+  if (kit) {
+    seen.opened = true;
+    if (!caller_reads && kind == Kind::kSerial) {
+      WriteAll(caller, "\x13k");  // XOFF, then a key to know it was acted on
+      KitRead(*kit, 1);
+    }
+    std::thread reader;
+    if (caller_reads) reader = std::thread([&] { seen.got = ReadQuiet(caller, 500); });
+    kit->WriteString(goodbye);
+    const auto start = std::chrono::steady_clock::now();
+    kit->SetDTR(0);
+    seen.hang_up_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - start).count();
+    if (reader.joinable()) reader.join();
+    kit->Close();
+    kit.reset();
+  }
+  if (kind == Kind::kStdio) {
+    dup2(saved_in, STDIN_FILENO);
+    dup2(saved_out, STDOUT_FILENO);
+    close(saved_in);
+    close(saved_out);
+  }
+  if (kind != Kind::kSerial) {
+    // Whatever is left on its way, then the end of the connection.
+    seen.got += ReadQuiet(caller, 100);
+    char c;
+    seen.ended = recv(caller, &c, 1, MSG_DONTWAIT) == 0;  // the hang-up closed the door's end
+  }
+  close(caller);
+  return seen;
+}
+
+// Six option commands the telnet line offers with its first write.
+constexpr size_t kOfferSize = 18;
+
+class HangUpTest : public LineOutputTest, public ::testing::WithParamInterface<Kind> {};
+
+TEST_P(HangUpTest, WhatTheDoorWroteBeforeTheHangUpReachesTheCaller) {
+  for (const size_t size : {size_t(8), size_t(1) << 20}) {
+    SCOPED_TRACE(size);
+    std::string goodbye(size - 8, '-');
+    goodbye += "Goodbye!";
+    const HangUpSeen seen = HangUpAfter(GetParam(), goodbye, true);
+    ASSERT_TRUE(seen.opened);
+    const size_t offer = GetParam() == Kind::kTelnet ? kOfferSize : 0;
+    ASSERT_EQ(seen.got.size(), offer + goodbye.size());
+    EXPECT_TRUE(seen.got.substr(offer) == goodbye);
+    EXPECT_TRUE(GetParam() == Kind::kSerial || seen.ended);
+  }
+}
+
+// A caller who stopped reading (or holds XOFF) holds the hang-up only for
+// the end's bound of 3 seconds without progress, and is hung up then.
+TEST_P(HangUpTest, ACallerWhoStoppedReadingIsHungUpAllTheSame) {
+  const std::string screen = GetParam() == Kind::kSerial ? "Goodbye!" : std::string(4 << 20, 'x');
+  const HangUpSeen seen = HangUpAfter(GetParam(), screen, false);
+  ASSERT_TRUE(seen.opened);
+  EXPECT_LT(seen.hang_up_ms, 6000);
+  EXPECT_LT(seen.got.size(), screen.size());
+  EXPECT_TRUE(GetParam() == Kind::kSerial || seen.ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, HangUpTest, ::testing::Values(Kind::kSerial, Kind::kTelnet, Kind::kStdio),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                           switch (info.param) {
+                             case Kind::kSerial: return "Serial";
+                             case Kind::kTelnet: return "Telnet";
+                             default: return "Stdio";
+                           }
+                         });
 
 }  // namespace
 }  // namespace vantra::test

@@ -105,6 +105,11 @@ class SerialLine : public StreamLine {
 
   void SetDTR(int16_t on) override {
     if (closed_) return;
+    // What the door wrote before it hangs up leaves first, the terminal's
+    // own buffer included: dropping DTR under it would cost the caller the
+    // goodbye. Bounded as at the end: a caller holding XOFF is hung up
+    // all the same.
+    if (!on) Drain();
     ModemLines(on ? TIOCMBIS : TIOCMBIC, TIOCM_DTR);
     dtr_down_ = (on == 0);
   }

@@ -90,9 +90,14 @@ class TelnetLine : public StreamLine {
     return true;
   }
 
-  // The hang-up: the connection ends, also one the BBS handed over.
+  // The hang-up: the connection ends, also one the BBS handed over. What
+  // the door wrote before leaves first (bounded as at the end: a caller who
+  // stopped reading is hung up all the same), and the caller's unread keys
+  // are read away, so the close does not reset the connection under it.
   void SetDTR(int16_t on) override {
     if (on || closed_) return;
+    Drain();
+    DiscardUnread();
     MarkLost();  // the writer thread is done with the socket first
     shutdown(in_fd_, SHUT_RDWR);
     close(in_fd_);
