@@ -62,7 +62,9 @@ class Platform {
   // somebody hears it, and none at all when nobody can (ToneHeard false).
   virtual void Tone(int freq_hz, double milliseconds) = 0;
   // True when a tone would be heard (or recorded); the output path then
-  // lets the caller's bytes before a sound leave first.
+  // lets the caller's bytes before a sound leave first. A platform that
+  // opens its sound output here (or in Tone) hands the door's output to
+  // the line before it does: the caller never waits for the speaker.
   virtual bool ToneHeard() { return true; }
 
   // --- The serial kit (nine operations). While closed, nothing is touched:

@@ -7,18 +7,22 @@
 // everything the door sends, as a terminal would. And output the line
 // would not take at once (XOFF on a pseudo-terminal, a socket with no
 // writer thread): the key wait sends it as soon as the line takes it.
+// The first tone a sysop may hear: the caller's screen leaves before the
+// sound helper is asked.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -129,6 +133,79 @@ TEST_F(PosixKitTest, GatheredBytesLeaveAtTheWaitAndNotForAToneNobodyHears) {
   platform.IdleWait(1);
   EXPECT_EQ(DataNow(fds_[1]), "abc");
   platform.ComClose();
+}
+
+// The first tone a sysop could hear chooses the sound output, which may
+// start the sound helper and wait seconds for its answer: the caller's
+// screen is on its way before that, whether the output path asks
+// (ToneHeard, a bell) or a tune sounds (Tone). The helper here answers
+// only once the caller has the screen, or after two seconds.
+TEST_F(PosixKitTest, TheCallersScreenLeavesBeforeTheSoundHelperIsAsked) {
+  char dir[] = "/tmp/vxposix-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string go = std::string(dir) + "/go", helper = std::string(dir) + "/helper";
+  {
+    std::FILE* f = std::fopen(helper.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "#!/bin/sh\ni=0\nwhile [ ! -e '%s' ] && [ $i -lt 500 ]; do sleep 0.01; i=$((i+1)); done\nprintf N\n",
+                 go.c_str());
+    std::fclose(f);
+    ASSERT_EQ(chmod(helper.c_str(), 0755), 0);
+  }
+  setenv("VANTRA_SOUND_HELPER", helper.c_str(), 1);
+  unsetenv("VANTRA_AUDIO");
+  setenv("VANTRA_CONSOLE_DIR", (std::string(dir) + "/c").c_str(), 1);
+  for (const bool tune : {false, true}) {
+    SCOPED_TRACE(tune ? "Tone" : "ToneHeard");
+    unlink(go.c_str());
+    PosixPlatform platform;
+    int16_t irq = 0;
+    ASSERT_EQ(platform.ComOpen(1, irq, 8, 0, 0, 3, 0), 0);
+    platform.SetNodeInfo(1, "Jo Caller");
+    platform.IdleWait(1);
+    poll(nullptr, 0, 20);
+    DataNow(fds_[1]);  // the option offers
+    // A sysop attaches: somebody listens now.
+    int sysop = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, platform.ConsoleSocketPath().c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(connect(sysop, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const std::string hello = EncodeHello('A');
+    ASSERT_EQ(send(sysop, hello.data(), hello.size(), 0), ssize_t(hello.size()));
+    FrameReader reader;
+    Frame frame;
+    for (int round = 0; round < 50 && reader.Next(frame) != FrameReader::Result::kFrame; ++round) {
+      platform.IdleWait(20);
+      char buffer[65536];
+      ssize_t n = recv(sysop, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n > 0) reader.Feed(std::string_view(buffer, size_t(n)));
+    }
+    ASSERT_EQ(frame.type, FrameType::kScreen) << "the sysop did not attach";
+
+    const std::string screen = "before the bell\a";
+    platform.ComWriteString(screen);
+    std::string got;
+    std::thread caller([&] {
+      for (int i = 0; i < 200 && got.size() < screen.size(); ++i) {
+        poll(nullptr, 0, 10);
+        got += DataNow(fds_[1]);
+      }
+      close(open(go.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    });
+    if (tune) {
+      platform.Tone(3150, 1);
+    } else {
+      platform.ToneHeard();
+    }
+    caller.join();
+    EXPECT_EQ(got, screen) << "the screen waited for the sound helper";
+    close(sysop);
+    platform.ComClose();
+  }
+  unsetenv("VANTRA_SOUND_HELPER");
+  unsetenv("VANTRA_CONSOLE_DIR");
+  std::system(("rm -rf '" + std::string(dir) + "'").c_str());
 }
 
 // A serial line the caller holds with XOFF: the door's key wait sleeps

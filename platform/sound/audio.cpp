@@ -42,13 +42,20 @@ void Speaker::Choose() {
   output_ = Output::kSilent;
 }
 
-bool Speaker::Heard(bool listening) {
+bool Speaker::MayBeHeard(bool listening) const {
   if (output_ == Output::kUnchosen) {
     const char* wav = std::getenv("VANTRA_WAV");
-    if (!listening && !(wav && *wav)) return false;
-    Choose();
+    return listening || (wav && *wav);
   }
   return output_ == Output::kWav || (output_ == Output::kDevice && listening);
+}
+
+bool Speaker::Heard(bool listening) {
+  if (output_ == Output::kUnchosen) {
+    if (!MayBeHeard(listening)) return false;
+    Choose();
+  }
+  return MayBeHeard(listening);
 }
 
 void Speaker::Tone(int freq_hz, double milliseconds, bool listening) {

@@ -40,6 +40,10 @@ class Speaker {
   // True when a tone would be heard or recorded. Chooses the output only
   // when it may matter, so a door nobody listens to opens no device.
   bool Heard(bool listening);
+  // What Heard would answer, without choosing: before the first choice,
+  // whether Heard would choose (and so perhaps start the sound helper and
+  // wait for it). A door hands the caller his output before that.
+  bool MayBeHeard(bool listening) const;
   // Lets the last tone play out and closes the device or file.
   void Close();
   // What went wrong with the chosen output, "" when nothing did.

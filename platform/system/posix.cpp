@@ -207,16 +207,22 @@ uint8_t PosixPlatform::ReadPort(uint16_t) {
 }
 
 // Somebody hears the speaker only at this machine's console or through
-// an attached sysop; a recording is always made.
+// an attached sysop; a recording is always made. The first tone that may
+// be heard chooses the output, which may start the sound helper and wait
+// seconds for it: what the door wrote is handed to the line before that,
+// so the caller never waits for the sysop's speaker.
 bool PosixPlatform::ToneHeard() {
-  return speaker_.Heard(console_.IsOpen() || socket_.Attached());
+  const bool listening = console_.IsOpen() || socket_.Attached();
+  if (kit_ && speaker_.MayBeHeard(listening)) kit_->FlushOutput();
+  return speaker_.Heard(listening);
 }
 
 void PosixPlatform::Tone(int freq_hz, double milliseconds) {
   if (HangupSignalled()) return;  // the session is ending: no more music
   const bool listening = console_.IsOpen() || socket_.Attached();
-  if (speaker_.Heard(listening)) {
-    // The caller gets what came before the tone before it sounds.
+  if (speaker_.MayBeHeard(listening)) {
+    // The caller gets what came before the tone before it sounds, and
+    // before the output is chosen.
     if (kit_) kit_->FlushOutput();
     PresentNow(true);
   }
