@@ -1,4 +1,7 @@
-// ExitDoor: the drop file back to the BBS, the serial port closed.
+// ExitDoor: the caller's last screen handed to the line, the drop file back
+// to the BBS, the serial port closed (which waits, bounded, for the screen
+// to leave). The screen goes first so that it is on its way while the
+// write-back syncs the file to the disk.
 //
 // A write-back that fails leaves the BBS its old drop file and puts one line
 // on the local console; the session ends all the same, since there is no
@@ -16,6 +19,7 @@
 namespace vantra {
 
 void ExitDoor() {
+  if (Door.ComPort != 0) CurrentPlatform().ComFlushOutput();
   std::string problem = WriteBackDropFile();
   if (!problem.empty()) CurrentPlatform().ConsolePrint(problem);
   if (Door.ComPort != 0) ComClose();

@@ -61,6 +61,33 @@ TEST_F(ExitTest, RemoteSessionWritesBackThenClosesThePortAndEnds) {
   EXPECT_FALSE(sp.ComIsOpen());
 }
 
+// The caller's last screen is handed to the line before the drop file is
+// written back (safely: synced and renamed into place, which takes its
+// time); the port is closed after the write-back as before.
+TEST_F(ExitTest, TheLastScreenLeavesBeforeTheWriteBack) {
+  struct Watch : ScriptedPlatform {
+    std::string path;
+    std::vector<std::string> file_at_flush;
+    std::vector<int> closes_at_flush;
+    void ComFlushOutput() override {
+      file_at_flush.push_back(Slurp(path));
+      closes_at_flush.push_back(ComCloses());
+      ScriptedPlatform::ComFlushOutput();
+    }
+  } watch;
+  InstallPlatform(&watch);
+  Load(Dorinfo("COM1", "90"));
+  watch.path = path_;
+  StartRemoteScreen();
+  Door.TimeLeft = 12;
+  EXPECT_THROW(ExitDoorAndEnd(kExitTimeUp), ProgramEnded);
+  ASSERT_EQ(watch.file_at_flush.size(), 1u);
+  EXPECT_EQ(watch.file_at_flush[0], Dorinfo("COM1", "90")) << "flushed after the write-back";
+  EXPECT_EQ(watch.closes_at_flush[0], 0);
+  EXPECT_EQ(Slurp(path_), Dorinfo("COM1", "12"));
+  EXPECT_EQ(watch.ComCloses(), 1);
+}
+
 TEST_F(ExitTest, AFailedWriteBackKeepsTheOldFileAndSaysSoOnce) {
   std::string original = Dorinfo("COM1", "90");
   Load(original);
