@@ -50,16 +50,25 @@ class LineOutputTest : public DoorTest {
 double SecondsUntilLost(LineKit& kit) {
   const std::string chunk(16384, 'x');
   std::vector<pollfd> none;
-  // The line may take output on a thread of its own: held back means still
-  // waiting after the line had its chance.
-  for (int i = 0; i < 256; ++i) {
+  // The line may take output on a thread of its own, which a busy machine
+  // can keep from running for a while: held back means that nothing more
+  // left in three waits in a row, with 64 kB or more still waiting (a
+  // thread that had only fallen behind would still fill the socket).
+  // The time is counted from the first of those waits: the line has been
+  // held since then at the latest.
+  int still = 0;
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 1024 && still < 3; ++i) {
     kit.WriteString(chunk);
     if (kit.OutputWaiting() < 65536) continue;
-    kit.WaitOutput(100, none);
-    if (kit.OutputWaiting() >= 65536) break;
+    start = std::chrono::steady_clock::now();
+    for (still = 0; still < 3; ++still) {
+      const size_t before = kit.OutputWaiting();
+      kit.WaitOutput(100, none);
+      if (kit.OutputWaiting() != before) break;
+    }
   }
   EXPECT_GT(kit.OutputWaiting(), 0u) << "the line took everything";
-  const auto start = std::chrono::steady_clock::now();
   while (kit.CarrierLost() == 0) {
     const double s =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
