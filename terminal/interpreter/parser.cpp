@@ -548,6 +548,23 @@ struct CsiStep {
     pending = false;
   };
   std::size_t at = i;
+  // Fields of one or two digits (every SGR of art) a field at a time, the
+  // byte after each telling whether another follows; the byte loop below
+  // takes whatever is left (a longer field, an empty one, the final).
+  if (!pending) {
+    while (count - at >= 3) {
+      const unsigned d0 = unsigned(bytes[at]) - '0', d1 = unsigned(bytes[at + 1]) - '0';
+      if (d0 > 9) break;
+      const bool two = d1 <= 9;
+      const uint8_t after = bytes[at + (two ? 2 : 1)];
+      value = two ? int(d0 * 10 + d1) : int(d0);
+      pending = true;
+      at += two ? 2 : 1;
+      if (after != ';') break;
+      store();
+      ++at;
+    }
+  }
   for (; at < count; ++at) {
     const uint8_t b = bytes[at];
     const unsigned digit = unsigned(b) - '0';
