@@ -50,6 +50,8 @@ std::string RandomStream(uint32_t seed, std::size_t size) {
       "\x0c",
       "\r",
       "\n",
+      "\r\n\r\n\r\n\r\n\r\n\r\n",  // scrolls the window from the middle on
+      "a line of text long enough to wrap at the window's edge in a few goes",
       "\b",
       "\t",
       "\x01",
@@ -114,34 +116,74 @@ Snapshot Take() {
 
 class DriverBytesTest : public DoorTest {
  protected:
-  // A fresh session whose window is smaller than the screen: edges inside it.
-  void Fresh() {
+  struct Window {
+    int16_t left, top, right, bottom;
+  };
+  // A fresh session in `window`: one smaller than the screen (edges inside
+  // it), or a whole-width one, which scrolls many rows within one stretch.
+  void Fresh(const Window& window) {
     ResetDoorState();
     ResetVideo();
     StartLocalScreen();
-    SetTextWindow(3, 2, 70, 20);
+    SetTextWindow(window.left, window.top, window.right, window.bottom);
   }
 };
 
 TEST_F(DriverBytesTest, StretchesDrawWhatSingleBytesDraw) {
-  for (uint32_t seed = 1; seed <= 60; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    const std::string stream = RandomStream(seed, 3000);
+  for (const Window& window : {Window{3, 2, 70, 20}, Window{1, 2, 80, 20}, Window{1, 1, 80, 23}}) {
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", window from row " +
+                   std::to_string(window.top) + " column " + std::to_string(window.left));
+      const std::string stream = RandomStream(seed, 3000);
 
-    Fresh();
-    for (char c : stream) AnsiAvatarDriver(uint8_t(c));
-    const Snapshot one_by_one = Take();
+      Fresh(window);
+      for (char c : stream) AnsiAvatarDriver(uint8_t(c));
+      const Snapshot one_by_one = Take();
 
-    Fresh();
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<std::size_t> cut(0, 40);
-    for (std::size_t at = 0; at < stream.size();) {
-      const std::size_t n = std::min(stream.size() - at, cut(rng));
-      SendRaw(stream.substr(at, n));
-      at += n;
+      Fresh(window);
+      std::mt19937 rng(seed);
+      std::uniform_int_distribution<std::size_t> cut(0, 40);
+      for (std::size_t at = 0; at < stream.size();) {
+        const std::size_t n = std::min(stream.size() - at, cut(rng));
+        SendRaw(stream.substr(at, n));
+        at += n;
+      }
+      EXPECT_TRUE(Take() == one_by_one);
+
+      // Whole: a stretch that scrolls the window many times over.
+      Fresh(window);
+      SendRaw(stream);
+      EXPECT_TRUE(Take() == one_by_one);
     }
-    EXPECT_TRUE(Take() == one_by_one);
   }
+}
+
+// One stretch that scrolls a whole-width window more than its height over,
+// under a background colour: the rows show the last lines in order, each
+// blank row in the colour in force when it scrolled in, and the rows around
+// the window stay as they were.
+TEST_F(DriverBytesTest, OneStretchScrollingTheWindowManyTimesLeavesItsLastLines) {
+  Fresh(Window{1, 2, 80, 20});  // 19 rows
+  std::string stream = "\x1b[44m";
+  for (int line = 1; line <= 40; ++line)
+    stream += "line " + std::to_string(line) + (line == 38 ? "\x1b[41m" : "") + "\r\n";
+  SendRaw(stream);
+  auto row_text = [](int row) {
+    std::string text;
+    for (int col = 1; col <= 8; ++col) text += char(CellChar(row, col));
+    return text;
+  };
+  for (int row = 2; row <= 19; ++row)
+    EXPECT_EQ(row_text(row), ("line " + std::to_string(row + 21) + "   ").substr(0, 8)) << row;
+  EXPECT_EQ(row_text(20), std::string(8, ' '));
+  const uint8_t blue = CellAttr(2, 80), red = CellAttr(20, 80);
+  EXPECT_NE(blue, red);
+  EXPECT_EQ(CellAttr(17, 80), blue);  // line 38, scrolled in before its red
+  EXPECT_EQ(CellAttr(18, 80), red);
+  EXPECT_EQ(row_text(1), std::string(8, ' '));
+  EXPECT_EQ(row_text(21), std::string(8, ' '));
+  EXPECT_EQ(CellAttr(1, 80), 7);
+  EXPECT_EQ(Door.CursorRow, 20);
 }
 
 // A stretch ends only before a byte that does reach beyond the screen in

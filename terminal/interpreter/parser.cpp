@@ -163,7 +163,10 @@ void OrdinaryByte(uint8_t byte) {
       // column whatever the window.
       ScreenMoveCursor(Door.CursorRow, std::min((Door.CursorCol / 8) * 8 + 8, 80));
       return;
-    case kBell: CurrentPlatform().Tone(3150, 1.3 * 1000 / 18.2); return;
+    case kBell:
+      ScreenSettle();  // the platform may show the screen while it sounds
+      CurrentPlatform().Tone(3150, 1.3 * 1000 / 18.2);
+      return;
     default:
       if (d.InsertMode) ScreenOpenCell();
       ScreenDraw(&byte, 1);
@@ -307,6 +310,7 @@ void EndMusic() {
       !text.empty() && (text[0] == 'F' || text[0] == 'f' || text[0] == 'B' || text[0] == 'b');
   const std::string tune = text.substr(mode_letter ? 1 : 0);
   d.MusicText.clear();
+  ScreenSettle();  // as for a bell
   PlayMusicString(tune);
   EndSequence();
 }
@@ -611,9 +615,8 @@ struct CsiStep {
   return {at + 1, out};
 }
 
-}  // namespace
-
-std::size_t ParseBytes(const uint8_t* bytes, std::size_t count) {
+// ParseBytes without the screen's settling at its end.
+std::size_t ParseStretch(const uint8_t* bytes, std::size_t count) {
   DriverState& d = Driver;
   std::size_t i = 0;
   const ResolvedSgr* sgr = nullptr;  // looked up at the first sequence
@@ -709,6 +712,14 @@ std::size_t ParseBytes(const uint8_t* bytes, std::size_t count) {
     }
   }
   return count;
+}
+
+}  // namespace
+
+std::size_t ParseBytes(const uint8_t* bytes, std::size_t count) {
+  const std::size_t taken = ParseStretch(bytes, count);
+  ScreenSettle();  // video memory as it lies again, for whoever reads it next
+  return taken;
 }
 
 int AvatarCommandArguments(int command) {

@@ -29,20 +29,24 @@ uint8_t Attr() { return uint8_t(Door.CurrentAttr); }
   for (; count > 0; --count, cell += 2) std::memcpy(cell, &one, 2);
 }
 
-// The whole-width window up one row: the rows below its top move up as one
-// block and its last row is blanked in the attribute. Other windows go
-// through the BIOS service, a row at a time.
+// The whole-width window up one row: it turns by one (screen.h), the row
+// that was its top, now its last, blanked in the attribute. Other windows
+// go through the BIOS service, a row at a time.
 void ScrollWindowUp() {
   const int top = Door.WindowTop, bottom = Door.WindowBottom;
   if (Door.WindowLeft == 1 && Door.WindowRight == VideoRam::kColumns && top >= 1 && top < bottom &&
       bottom <= VideoRam::kRows) {
-    VideoRam& v = ScreenVideo();
-    uint8_t* first = v.bytes + CellOffset(top, 1);
-    std::memmove(first, first + VideoRam::kRowBytes, std::size_t(bottom - top) * VideoRam::kRowBytes);
-    PutSame(v.bytes + CellOffset(bottom, 1), ' ', VideoRam::kColumns, Attr());
-    ++v.generation;
+    ScreenTurn& t = screen_turn;
+    if (t.turn == 0) {
+      t.top = top;
+      t.height = bottom - top + 1;
+    }
+    PutSame(ScreenCell(top, 1), ' ', VideoRam::kColumns, Attr());
+    if (++t.turn == t.height) t.turn = 0;
+    ++ScreenVideo().generation;
     return;
   }
+  ScreenSettle();
   ScreenScrollUp(Door.WindowTop, Door.WindowLeft, Door.WindowBottom, Door.WindowRight, 1);
 }
 
@@ -55,9 +59,8 @@ void WriteRow(int row, int col, std::size_t count, Put put) {
   const int first = std::max(col, 1);
   const int last = int(std::min<int64_t>(int64_t(col) + int64_t(count) - 1, VideoRam::kColumns));
   if (first > last) return;
-  VideoRam& v = ScreenVideo();
-  put(v.bytes + CellOffset(row, first), std::size_t(first - col), std::size_t(last - first + 1));
-  ++v.generation;
+  put(ScreenCell(row, first), std::size_t(first - col), std::size_t(last - first + 1));
+  ++ScreenVideo().generation;
 }
 
 // What each character of an ordinary draw does, taken a window row at a
@@ -108,13 +111,32 @@ void ScreenRepeat(uint8_t ch, std::size_t count) {
   Draw(count, [ch, attr](uint8_t* cell, std::size_t, std::size_t n) { PutSame(cell, ch, n, attr); });
 }
 
+void ScreenSettle() {
+  ScreenTurn& t = screen_turn;
+  if (t.turn == 0) return;
+  // Rows top .. top+turn-1 hold the window's last `turn` rows: they go to
+  // the end, the others up.
+  VideoRam& v = ScreenVideo();
+  uint8_t* first = v.bytes + CellOffset(t.top, 1);
+  const std::size_t head = std::size_t(t.turn) * VideoRam::kRowBytes;
+  const std::size_t all = std::size_t(t.height) * VideoRam::kRowBytes;
+  uint8_t held[VideoRam::kRows * VideoRam::kRowBytes];
+  std::memcpy(held, first, head);
+  std::memmove(first, first + head, all - head);
+  std::memcpy(first + all - head, held, head);
+  t.turn = 0;
+  ++v.generation;
+}
+
 void ScreenOpenCell() {
+  ScreenSettle();
   const int row = Door.CursorRow;
   const int first = std::max<int>(Door.CursorCol, 1);
   for (int c = VideoRam::kColumns - 1; c >= first; --c) PutCell(row, c + 1, CellChar(row, c), Attr());
 }
 
 void ScreenDeleteCell() {
+  ScreenSettle();
   const int row = Door.CursorRow;
   for (int c = std::max<int>(Door.CursorCol, 1); c < VideoRam::kColumns; ++c)
     PutCell(row, c, CellChar(row, c + 1), CellAttr(row, c + 1));
@@ -159,6 +181,7 @@ void ScreenClearAndHome() {
 // ------------------------------------------- set-up and the BIOS services
 
 void ScreenInit() {
+  ScreenSettle();
   ScreenSetWindow(1, 1, 80, 25);
   Door.CurrentAttr = 7;
   Door.SavedCursorCol = Door.WindowLeft;
@@ -171,6 +194,7 @@ void ScreenInit() {
 }
 
 void ScreenSetWindow(int left, int top, int right, int bottom) {
+  ScreenSettle();
   Door.WindowLeft = int16_t(left);
   Door.WindowTop = int16_t(top);
   Door.WindowRight = int16_t(right);
@@ -190,13 +214,18 @@ void ScreenClearWindow() {
 }
 
 void ScreenScrollUp(int top, int left, int bottom, int right, int lines) {
+  ScreenSettle();
   BiosScrollUp(top - 1, left - 1, bottom - 1, right - 1, lines, Attr());
 }
 
 void ScreenScrollDown(int top, int left, int bottom, int right, int lines) {
+  ScreenSettle();
   BiosScrollDown(top - 1, left - 1, bottom - 1, right - 1, lines, Attr());
 }
 
-uint8_t ScreenChar(int row, int col) { return CellChar(row, col); }
+uint8_t ScreenChar(int row, int col) {
+  ScreenSettle();
+  return CellChar(row, col);
+}
 
 }  // namespace vantra

@@ -80,6 +80,35 @@ inline VideoRam& ScreenVideo() {
   return video;
 }
 
+// While the parser runs, a whole-width window scrolls by turning: its rows
+// stay where they lie in video memory and the row that was its top becomes
+// its bottom, so a scroll costs one blanked row, not a move of the window.
+// Window row `top + i` then lies at `top + (i + turn) % height`;
+// ScreenSettle puts the rows back in order (turn 0), which the parser does
+// before it returns and before anything that takes video memory as it lies
+// (the BIOS services, cell by cell edits, a sound). Outside the parser the
+// turn is always 0.
+struct ScreenTurn {
+  int top = 1, height = 0, turn = 0;
+};
+inline ScreenTurn screen_turn;
+
+void ScreenSettle();
+
+// The cell at (row, col) of the screen, through the window's turn.
+[[gnu::always_inline]] inline uint8_t* ScreenCell(int row, int col) {
+  const ScreenTurn& t = screen_turn;
+  if (t.turn != 0) {
+    unsigned i = unsigned(row - t.top);
+    if (i < unsigned(t.height)) {
+      i += unsigned(t.turn);
+      if (i >= unsigned(t.height)) i -= unsigned(t.height);
+      row = t.top + int(i);
+    }
+  }
+  return ScreenVideo().bytes + CellOffset(row, col);
+}
+
 // `count` cells from `cell` on get chars[0..count) and `attr`; four cells
 // at a time where the byte order lets a word hold them.
 [[gnu::always_inline]] inline void PutChars(uint8_t* cell, const uint8_t* chars, std::size_t count,
@@ -97,9 +126,14 @@ inline VideoRam& ScreenVideo() {
       std::memcpy(cell + 2 * i, &x, 8);
     }
   }
+  // One 16-bit store a cell (the attribute as a byte of its own, the
+  // compiler may keep it on the stack and read it back wider).
   for (; i < count; ++i) {
-    cell[2 * i] = chars[i];
-    cell[2 * i + 1] = attr;
+    const unsigned ch = chars[i];
+    const uint16_t pair = std::endian::native == std::endian::little
+                              ? uint16_t(ch | unsigned(attr) << 8)
+                              : uint16_t(ch << 8 | attr);
+    std::memcpy(cell + 2 * i, &pair, 2);
   }
 }
 
@@ -108,7 +142,7 @@ inline VideoRam& ScreenVideo() {
   if (row >= 1 && row <= Door.WindowBottom && row <= VideoRam::kRows && col >= 1 &&
       int64_t(col) + int64_t(count) <= std::min<int64_t>(Door.WindowRight, VideoRam::kColumns)) {
     VideoRam& v = ScreenVideo();
-    PutChars(v.bytes + CellOffset(row, col), chars, count, uint8_t(Door.CurrentAttr));
+    PutChars(ScreenCell(row, col), chars, count, uint8_t(Door.CurrentAttr));
     const int16_t next = int16_t(col + int(count));
     Door.CursorCol = next;
     v.cursor_row = int16_t(row);
