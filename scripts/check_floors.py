@@ -8,13 +8,20 @@ a .h with its .cpp). No source folder holds more than 12 .cpp files
 directly. Library code above the platform reaches the machine only through
 the platform: it includes only the C and C++ standard headers, and {fmt}
 on the face floor; the libraries the platform wraps (libtelnet, ALSA) stay
-in platform/. The programs may include system headers (the vxsysop client
+in platform/. The seam (the files directly in platform/) does
+no I/O: it includes only the C and C++ standard headers too, so no POSIX
+header (unistd.h, sys/*, poll.h, termios.h, ...) and no wrapped library
+reaches it. The programs may include system headers (the vxsysop client
 talks to its socket itself). Signals and threads belong to the platform
 too: <csignal> and the thread headers are standard C++ but refused above it
 (the programs may use them). A quoted include is resolved as the compiler
 resolves it, against the including file's folder first and then the
 project root, so "../terminal/output.h" or a same-folder "parser.h" is
-judged by the file it names; one that names no floor's file is a breach. A
+judged by the file it names; one that names no floor's file is a breach.
+Every floor's library is compiled with the project root on the include
+path, so an angle-bracket include that names a file of the project
+(<input/keys.h>) is that file, and is judged exactly like a quoted one, on
+every floor, the seam and POSIX floors included. A
 source file in a folder no floor names is a breach too, so a new folder
 cannot slip past. Exit status 1 lists every breach.
 """
@@ -79,17 +86,23 @@ def floor_of(path):
     return None
 
 
+def is_standard(name):
+    return name in STANDARD_CPP or (name.endswith(".h") and name[:-2] in STANDARD_C)
+
+
 def system_header_breach(floor, name):
-    """Why <name> may not be included on `floor`, or None."""
-    if floor is None or floor <= 1:
+    """Why the system header <name> may not be included on `floor`, or None."""
+    if floor is None or floor == 1:
         return None
+    if floor == 0:
+        return None if is_standard(name) else "not a standard header (the seam does no I/O)"
     if PLATFORM_LIBRARIES.match(name):
         return "a library the platform wraps"
     if floor >= PROGRAMS:
         return None
     if name in PLATFORM_ONLY_CPP:
         return PLATFORM_ONLY_CPP[name]
-    if name in STANDARD_CPP or (name.endswith(".h") and name[:-2] in STANDARD_C):
+    if is_standard(name):
         return None
     if floor == FACE and name.startswith("fmt/"):
         return None
@@ -101,11 +114,20 @@ def source_dirs():
                   if os.path.isdir(d) and not d.startswith((".", "build")) and d not in NOT_SOURCE)
 
 
-def resolve(path, name):
-    """The file a quoted include names, as the compiler finds it: beside the
-    including file first, else from the project root."""
-    beside = os.path.normpath(os.path.join(os.path.dirname(path), name))
-    return beside if os.path.isfile(beside) else os.path.normpath(name)
+def resolve(path, kind, name):
+    """The project file an include names, as the compiler finds it, or None
+    for a system header. A quoted include is looked for beside the including
+    file first, else from the project root (and names a project file either
+    way); an angle-bracket one only from the project root (the -I every
+    floor's library is built with), and is a system header when no such
+    file exists."""
+    if kind == '"':
+        beside = os.path.normpath(os.path.join(os.path.dirname(path), name))
+        return beside if os.path.isfile(beside) else os.path.normpath(name)
+    rooted = os.path.normpath(name)
+    if not os.path.isabs(rooted) and not rooted.startswith("..") and os.path.isfile(rooted):
+        return rooted
+    return None
 
 
 def module(path):
@@ -132,12 +154,14 @@ def main(root):
                 if not m:
                     continue
                 kind, name = m.groups()
-                if kind == "<":
+                project = resolve(path, kind, name)
+                if project is None:
                     why = system_header_breach(floor, name)
                     if why:
-                        problems.append(f"{path}:{number}: <{name}> above the platform: {why}")
+                        where = "on the seam" if floor == 0 else "above the platform"
+                        problems.append(f"{path}:{number}: <{name}> {where}: {why}")
                     continue
-                name = resolve(path, name)
+                name = project
                 target = floor_of(name)
                 if floor is None:
                     continue

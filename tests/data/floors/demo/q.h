@@ -1,3 +1,3 @@
-// The other half of the pair.
+// The other half of the pair, closing it with angle brackets.
 #pragma once
-#include "demo/p.h"
+#include <demo/p.h>

@@ -1,0 +1,2 @@
+// An input-floor header, named with angle brackets from below.
+#pragma once
