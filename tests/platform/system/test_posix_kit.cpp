@@ -32,7 +32,7 @@
 
 #include "platform/console/console_socket_frame.h"
 #include "platform/system/posix.h"
-#include "test_line_util.h"
+#include "platform/line/test_line_util.h"
 #include "vantra/testing.h"
 
 namespace vantra::test {
