@@ -1,3 +1,5 @@
+// The record's text conversions, once for the whole library: a string's
+// leading number, the roundings to 16 and 32 bits, and decimal text.
 #include "fixture.h"
 
 namespace vantra::test {
@@ -22,24 +24,6 @@ TEST(TextConversions, RoundingGoesHalfToEvenAndSaturates) {
   EXPECT_EQ(Round32(1e12), 2147483647);
   EXPECT_EQ(Round32(NumericValue("99999999999999999999")), 2147483647);
   EXPECT_EQ(DecimalText(-32768), "-32768");
-}
-
-}  // namespace
-}  // namespace vantra::test
-
-namespace vantra::test {
-namespace {
-
-// An idle-wait action that schedules the next one (a script that reacts to
-// each wait) runs each in turn.
-TEST_F(DoorTest, IdleWaitActionsMayScheduleMoreActions) {
-  int runs = 0;
-  std::function<void()> again = [&] {
-    if (++runs < 5) sp.AtIdleWait(1, again);
-  };
-  sp.AtIdleWait(1, again);
-  for (int i = 0; i < 6; ++i) sp.IdleWait(10);
-  EXPECT_EQ(runs, 5);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Exact bytes of the dialog box's page redraw and of its AVATAR-scroll path,
-// and the chat's word wrap on the last row of a window in plain text.
+// Exact bytes of the dialog box: the page redraw, the AVATAR-scroll path,
+// Bottom on the last page moving only the bar, and the scroll indicator's
+// row worked out in single precision.
 #include "widget_fixture.h"
 
 namespace vantra::test {
