@@ -4,8 +4,11 @@
 The library is a stack of floors (docs/ARCHITECTURE.md). A file may include
 headers of its own floor and of floors below it, never above. No chain of
 includes comes back to where it started, in the programs too (a module is
-a .h with its .cpp). No source folder holds more than 12 .cpp files
-directly. Library code above the platform reaches the machine only through
+a .h with its .cpp). No folder of code holds more than 12 .cpp files
+directly: the floors' and programs' folders, and those of tests/, bench/,
+fuzz/ and examples/ too (whose includes are not judged; their data,
+tests/data/ and fuzz/corpus/, is not code). The rule counts .cpp files;
+headers beside them are not counted. Library code above the platform reaches the machine only through
 the platform: it includes only the C and C++ standard headers, and {fmt}
 on the face floor; the libraries the platform wraps (libtelnet, ALSA) stay
 in platform/. The seam (the files directly in platform/) does
@@ -46,6 +49,10 @@ FACE = 6
 PROGRAMS = 7
 # Top-level folders that hold no floor's code; every other one is scanned.
 NOT_SOURCE = {"tests", "bench", "fuzz", "examples", "scripts", "docs", "cmake"}
+# Of those, the ones whose folders hold code the size rule counts, and the
+# data under them that is not code.
+COUNTED_ONLY = ["tests", "bench", "fuzz", "examples"]
+NOT_CODE = {"tests/data", "fuzz/corpus"}
 STANDARD_CPP = set("""
 algorithm any array atomic barrier bit bitset charconv chrono codecvt compare complex
 concepts condition_variable coroutine deque exception execution expected filesystem
@@ -112,6 +119,17 @@ def system_header_breach(floor, name):
 def source_dirs():
     return sorted(d for d in os.listdir(".")
                   if os.path.isdir(d) and not d.startswith((".", "build")) and d not in NOT_SOURCE)
+
+
+def counted_only_cpp():
+    """The .cpp files of the folders that are counted but not judged."""
+    found = []
+    for top in COUNTED_ONLY:
+        for folder, dirs, names in os.walk(top):
+            dirs[:] = sorted(d for d in dirs if not d.startswith((".", "build"))
+                             and os.path.join(folder, d) not in NOT_CODE)
+            found += [os.path.join(folder, n) for n in names if n.endswith(".cpp")]
+    return found
 
 
 def resolve(path, kind, name):
@@ -206,7 +224,7 @@ def main(root):
     for component in cycles:
         problems.append("modules include each other: " + " <-> ".join(component))
     counts = defaultdict(int)
-    for path in sources:
+    for path in sources + counted_only_cpp():
         if path.endswith(".cpp"):
             counts[os.path.dirname(path)] += 1
     for folder, count in sorted(counts.items()):

@@ -1,0 +1,1 @@
+// one of too many tests
