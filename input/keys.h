@@ -14,7 +14,9 @@ namespace vantra {
 std::string GetKey(int16_t& source);
 
 // The next byte from the caller within 0.1 second, or 0: how the widgets
-// read the rest of a key sequence after the caller's ESC. A NUL reads as
+// read the rest of a key sequence after the caller's ESC, and the scan code
+// after his NUL. It takes the byte as GetKey does (bytes held back while
+// telling a late cursor report from keys come first). A NUL reads as
 // nothing; the local keyboard is not looked at; a hang-up or a lost carrier
 // ends the session as in a key wait.
 int16_t ReadCallerByteWithin100ms();

@@ -7,7 +7,8 @@
 // as a two-byte key, from the caller as a 0 byte followed by the scan code),
 // the caller's ANSI cursor sequences ESC [ A/B/H/K, letters as hot keys,
 // ENTER to select and ESC to leave (when allowed). After an ESC the caller
-// has 0.1 second for each further byte of a sequence.
+// has 0.1 second for each further byte of a sequence, and after a NUL 0.1
+// second for its scan code.
 //
 // Every change sends as little as it can: a bar move redraws two lines, a
 // page redraw sends each line once, and the indicator is redrawn only when
@@ -345,7 +346,12 @@ int16_t DialogBox(const std::vector<std::string>& items, int16_t top, int16_t le
   for (;;) {
     int16_t source = 0;
     std::string key = GetKey(source);
-    if (key.size() == 1 && key[0] == 0) key.push_back(char(ComReadChar()));
+    // The caller's PC extended key: the scan code follows the NUL, through
+    // the input round like every byte of his, within a tenth of a second.
+    if (key.size() == 1 && key[0] == 0 && source == 0) {
+      const int16_t scan_code = ReadCallerByteWithin100ms();
+      if (scan_code > 0) key.push_back(char(scan_code));
+    }
     if (key == "\x1b") {
       key = ReadCursorSequence();
       if (key == "\x1b" && escape_exits == "Y") return -1;

@@ -2,6 +2,7 @@
 // caller's cursor sequences and their timing, hot keys, paging, the scroll
 // indicator, the AVATAR scroll path and the result for sorted lists.
 #include <map>
+#include <utility>
 
 #include "widget_fixture.h"
 
@@ -235,6 +236,41 @@ TEST_F(DialogTest, OtherEscSequencesLeaveOnlyWhenAllowed) {
     Feed({C(esc), {"2"}, {"\r"}});
     EXPECT_EQ(Demo(Numbered(5), "N", "N", "N"), 2) << esc;
     EXPECT_EQ(responses[1], "") << esc;
+  }
+}
+
+// The scan code after the caller's NUL is his next byte as every wait takes
+// it: it may come a moment after the NUL, a late cursor report in front is
+// dropped, and bytes held back while a report was told from keys come first.
+TEST_F(DialogTest, TheScanCodeAfterACallersNulIsHisNextByte) {
+  struct Case {
+    const char* what;
+    bool late_report;
+    std::vector<std::pair<double, std::string>> bytes;  // at seconds after the box waits
+    const char* esc;
+    int16_t result;
+  } cases[] = {
+      {"scan code a moment late", false, {{0, "\0"s}, {0.05, "P"}, {0.3, "\r"}}, "N", 2},
+      {"late report in front", true, {{0, "\x1b[5;10R\0P\r"s}}, "Y", 2},
+      {"NUL held behind a sequence that is no report",
+       true,
+       {{0, "\x1b[2\0"s}, {0.05, "Q"}, {0.3, "\r"}},
+       "N",
+       6},
+  };
+  for (const Case& c : cases) {
+    Fresh(1);
+    if (c.late_report) ExpectLateReports(1, 5);
+    sp.AtIdleWait(1, [&] {
+      for (const auto& [at, bytes] : c.bytes) {
+        if (at == 0)
+          sp.QueueCallerBytes(bytes);
+        else
+          sp.At(at, [&sp = sp, b = bytes] { sp.QueueCallerBytes(b); });
+      }
+    });
+    EXPECT_EQ(Demo(Numbered(50), "N", "N", c.esc), c.result) << c.what;
+    EXPECT_EQ(sp.CallerBytesQueued(), 0u) << c.what;
   }
 }
 
