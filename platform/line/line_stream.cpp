@@ -30,7 +30,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -56,7 +55,7 @@ constexpr size_t kReusedBuffers = 4;
 // thread looks out for it this long before it sleeps, so that it is not
 // woken for every chunk (and, on a busy machine, given a processor late
 // each time). Once, after the last chunk: a waiting door costs nothing.
-constexpr auto kLinger = std::chrono::microseconds(500);
+constexpr int64_t kLingerNs = 500 * 1000;
 
 // One mutex for every line's writer (a door has one line): the fork
 // handlers take it, so no thread holds it across a fork.
@@ -610,9 +609,9 @@ void StreamLine::WriterLoop() {
       lock.unlock();
       // Yielding between looks: a door's thread waiting for this processor
       // gets it at once.
-      const auto until = std::chrono::steady_clock::now() + kLinger;
+      const int64_t until = MonotonicNs() + kLingerNs;
       while (!pending_.load(std::memory_order_acquire) && !give_up_ &&
-             std::chrono::steady_clock::now() < until) {
+             MonotonicNs() < until) {
         std::this_thread::yield();
       }
       lock.lock();
