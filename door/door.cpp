@@ -163,11 +163,9 @@ std::string Door::CallerLocation() const { return State().UserLocation; }
 std::string Door::BbsName() const { return State().BbsName; }
 std::string Door::SysopName() const { return State().SysopName; }
 
-int Door::SecondsOfDay() const {
-  int16_t h, m, sec, hs;
-  GetDosTime(h, m, sec, hs);
-  return (h * 60 + m) * 60 + sec;
-}
+// The session clock's time of day cut to its second: below 86400 a float
+// keeps 1/128 of a second, so 0.99 never rounds up into the next second.
+int Door::SecondsOfDay() const { return int(TimeOfDay()); }
 
 int Door::RandomBetween(int low, int high) {
   if (high <= low) return low;

@@ -338,6 +338,24 @@ TEST_F(DoorApiTest, ReadKeyGivesWholeKeysFromBothSides) {
   EXPECT_EQ(minutes, 61);
 }
 
+// The time of day in whole seconds, cut, not rounded, and 0 in the first
+// second after midnight.
+TEST_F(DoorApiTest, SecondsOfDayIsTheWholeSecond) {
+  struct Case {
+    int h, m, s, hs, seconds;
+  } cases[] = {{0, 0, 0, 0, 0}, {0, 0, 0, 99, 0}, {12, 34, 56, 60, 45296},
+               {23, 59, 59, 99, 86399}};
+  std::vector<int> got;
+  Run([&](Door& door) {
+    for (const Case& c : cases) {
+      sp.SetTime(c.h, c.m, c.s, c.hs);
+      got.push_back(door.SecondsOfDay());
+    }
+  });
+  ASSERT_EQ(got.size(), std::size(cases));
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], cases[i].seconds) << i;
+}
+
 // What the caller's terminal is, as the door sees it: the charset chosen at
 // the start, and a window size and name the client tells later, read
 // before the key that follows.
