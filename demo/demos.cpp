@@ -136,9 +136,9 @@ void DetectionDemo() {
   int16_t result = DetectTerminal();
   PrintAt(11, 26, "The |YTERMINAL |wdetected is ", 7, 0);
   switch (result) {
-    case 0: SendText("|YNONE"); break;
-    case 1: SendText("|YANSI"); break;
-    case 2: SendText("|YAVATAR"); break;
+    case kGraphicsPlain: SendText("|YNONE"); break;
+    case kGraphicsAnsi: SendText("|YANSI"); break;
+    case kGraphicsAvatar: SendText("|YAVATAR"); break;
     default: break;
   }
   StandardPrompt();

@@ -75,11 +75,11 @@ int16_t DetectTerminal() {
     // A caller who has gone (or a BBS that hung up) answers nothing: no
     // need to wait the rest of the two seconds, the door's next key wait
     // ends the session.
-    if (r.gone) return 0;
+    if (r.gone) return kGraphicsPlain;
     if (r.caller >= 0) {
       answer.push_back(char(r.caller));
-      if (EndsWith(answer, kAnsiAnswer)) return 1;
-      if (EndsWith(answer, kAvatarAnswer)) return 2;
+      if (EndsWith(answer, kAnsiAnswer)) return kGraphicsAnsi;
+      if (EndsWith(answer, kAvatarAnswer)) return kGraphicsAvatar;
       // Keep the string short however much noise arrives.
       if (answer.size() > 64) answer.erase(0, answer.size() - kAvatarAnswer.size());
     }
@@ -94,7 +94,7 @@ int16_t DetectTerminal() {
       // No answer yet from a terminal that may still give one: it is
       // dropped when it comes, not taken for keys.
       if (answer.find('R') == std::string::npos) ExpectLateReports(1, kLateReportSeconds);
-      return 0;
+      return kGraphicsPlain;
     }
   }
 }

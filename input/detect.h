@@ -5,7 +5,9 @@
 
 namespace vantra {
 
-// 0 none, 1 ANSI, 2 AVATAR.
+// The caller's emulation in GraphicsMode's values (session/door_state.h):
+// kGraphicsAnsi, kGraphicsAvatar, or kGraphicsPlain when the terminal gave
+// no answer the probe knows. GraphicsMode itself is left alone.
 int16_t DetectTerminal();
 
 }  // namespace vantra

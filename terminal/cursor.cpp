@@ -1,8 +1,9 @@
 // Cursor and screen control on both sides of the session, in the caller's
-// emulation: ANSI sequences for GraphicsMode 1, AVATAR codes for 2, and for
-// plain text (0) nothing but the few operations that are only text. The
-// local interpreter performs every code it is sent, so the local cursor
-// (Door.CursorRow/Col) is taken as the caller's cursor too.
+// emulation: ANSI sequences for kGraphicsAnsi, AVATAR codes for
+// kGraphicsAvatar, and for plain text (kGraphicsPlain) nothing but the few
+// operations that are only text. The local interpreter performs every code
+// it is sent, so the local cursor (Door.CursorRow/Col) is taken as the
+// caller's cursor too.
 //
 // Three choices of this implementation: the ANSI clear is ESC[2J ESC[H
 // rather than ESC[2J alone, so that a terminal that does not home on 2J ends

@@ -12,8 +12,8 @@
 //
 // Every change sends as little as it can: a bar move redraws two lines, a
 // page redraw sends each line once, and the indicator is redrawn only when
-// its position, cut into at most nine steps, changes. With GraphicsMode 3
-// a one-line scroll is an AVATAR scroll code and two lines.
+// its position, cut into at most nine steps, changes. With GraphicsMode
+// kGraphicsOther a one-line scroll is an AVATAR scroll code and two lines.
 //
 // What the box does with input it cannot show: an empty list returns -1 at
 // once without drawing (nothing can be chosen), as does a box that does not
@@ -110,8 +110,9 @@ void RedrawPage(const Box& b) {
 }
 
 // One line scrolled into view at the bottom (up = true, after Down) or at
-// the top. With GraphicsMode 3 the old bar line is redrawn plain and the
-// area scrolled with the AVATAR scroll code; otherwise the page is redrawn.
+// the top. With GraphicsMode kGraphicsOther the old bar line is redrawn
+// plain and the area scrolled with the AVATAR scroll code; otherwise the
+// page is redrawn.
 void ScrollOne(const Box& b, bool up) {
   if (Door.GraphicsMode != kGraphicsOther) {
     RedrawPage(b);
