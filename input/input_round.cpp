@@ -85,6 +85,7 @@ void ExpectLateReports(int reports, double seconds) {
 
 void ResetLateReports() {
   late_reports = 0;
+  late_since = late_seconds = 0;
   held_keys.clear();
 }
 

@@ -70,7 +70,8 @@ struct RoundResult {
 // bytes are all in at once is recognised; anything else that starts with
 // ESC is the caller's keys, in order.
 void ExpectLateReports(int reports, double seconds);
-// No report expected any more (a new session).
+// No report expected any more and no bytes held back for the door (a new
+// session).
 void ResetLateReports();
 
 class InputRound {

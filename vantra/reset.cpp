@@ -1,5 +1,11 @@
 // ResetProcessState: each floor's own state, reset from the top so that no
 // floor needs to know the others.
+//
+// None of it goes through the installed platform: the test fixtures reset
+// before they install theirs, and the platform keeps its own state (the
+// scripted one has Reset). So the line a DOOR32.SYS named is put back where
+// the POSIX line opener keeps it, not through Platform::SetDoor32Line,
+// which is how a session hands the line to whichever platform it runs on.
 #include "vantra/reset.h"
 
 #include "input/input_round.h"
@@ -20,9 +26,7 @@ void ResetProcessState() {
   ResetDoorState();
   SetCommandLine(std::string());
   SetDoor32Handle(0, -1);
-  SetFileFault(0, std::string());
-  SetFileReadFault(-1);
-  SetReplaceHook({});
+  ResetFileLayer();
   ResetVideo();
   SetSessionEndHooks(nullptr, nullptr);
   SetIdleLimit(kDefaultIdleLimit);

@@ -688,4 +688,12 @@ void SetFileFault(int count, const std::string& error, bool fail_halfway) {
   fault.halfway = fail_halfway;
 }
 
+void ResetFileLayer() {
+  SetFileFault(0, std::string());
+  SetFileReadFault(-1);
+  SetReplaceHook({});
+  last_error.clear();
+  DisarmEmergency();
+}
+
 }  // namespace vantra

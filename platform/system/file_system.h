@@ -137,4 +137,10 @@ void SetFileReadFault(int64_t after_bytes);
 // the rename (an empty function turns it off).
 void SetReplaceHook(std::function<void()> hook);
 
+// The file layer as a new process finds it: no fault armed, no replace
+// hook, FsLastError empty, and no temporary left for a fatal signal to
+// remove (a replacement a test's hook broke off by throwing leaves one
+// armed). Only between replacements: none is under way when it runs.
+void ResetFileLayer();
+
 }  // namespace vantra

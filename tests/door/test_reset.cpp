@@ -1,12 +1,14 @@
 // ResetProcessState: a case that leaves files open, a DOOR32.SYS line
-// named, a file fault armed, a command line, a drawn screen, session-end
-// hooks, an idle limit or an output-wait round leaves none of it to the
-// next.
+// named, a file fault armed or an error noted, a command line, a drawn
+// screen, a late report expected, session-end hooks, an idle limit or an
+// output-wait round leaves none of it to the next.
 #include <stdexcept>
 #include <string>
 
 #include "file_helpers.h"
 #include "fixture.h"
+#include "input/input_round.h"
+#include "input/keys.h"
 #include "input/minute_tick.h"
 #include "platform/system/file_system.h"
 #include "session/clock.h"
@@ -26,12 +28,16 @@ TEST_F(ResetTest, EveryPieceOfProcessStateGoesBack) {
   ASSERT_GE(OpenInputFile(path), 1);  // a second number stays taken
   SetCommandLine("CONFIG.CFG LOCAL");
   SetFileFault(5, "disk full");
+  ASSERT_LT(FsOpen(path + ".MISSING", FileMode::kRead, false), 0);
+  ASSERT_NE(FsLastError(), "");
+  ExpectLateReports(1, 60);
   StartLocalScreen(kGraphicsAnsi);
   SendRaw("\x1b[1;33mleft over");
   Door.UserName = "Somebody";
 
   ResetProcessState();
 
+  EXPECT_EQ(FsLastError(), "");
   EXPECT_EQ(Door.UserName, "");
   EXPECT_EQ(Door.GraphicsMode, kGraphicsPlain);
   EXPECT_EQ(sp.RowTrim(1), "");
@@ -41,6 +47,13 @@ TEST_F(ResetTest, EveryPieceOfProcessStateGoesBack) {
   std::string error;
   EXPECT_TRUE(FsReplaceFile(path, "two\r\n", error)) << error;
   EXPECT_EQ(Slurp(path), "two\r\n");
+  // No report is expected any more: what looks like one is the caller's keys.
+  StartRemoteScreen();
+  Door.TimeLeft = 30;
+  Door.MinuteMark = Door.LastActivity = ClockSecondsRounded();
+  sp.QueueCallerBytes("\x1b[1;4R");
+  int16_t source = -1;
+  EXPECT_EQ(GetKey(source), "\x1b");
 }
 
 int output_rounds = 0;
