@@ -3,7 +3,7 @@
 # around it, in one run; every figure line carries the machine's load
 # average when it was measured (the machine is shared: a figure without its
 # load says little), and each block prints the load before and after. About
-# five minutes.
+# three minutes.
 #   bench/figures.sh [BUILD_DIR]     (default: build-bench)
 # 1. the benchmarks (bench/run.sh's run and table, a load column from the
 #    JSON: interpreter/libvterm, DisplayFile to telnet and to a UTF-8
