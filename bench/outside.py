@@ -65,6 +65,9 @@ import tempfile
 import termios
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+from waiting_doors import cpu_ns  # noqa: E402  every thread's CPU, one definition
+
 MENU_END = b"Exit VX Demo"
 
 # Targets: title screen and menu in at most 3 writes, a bar move in 1; peak
@@ -181,20 +184,6 @@ def rollup_kb(pid):
             if len(parts) == 3 and parts[2] == "kB":
                 out[parts[0].rstrip(":")] = int(parts[1])
     return out
-
-
-def cpu_ns(pid):
-    """CPU time of every thread the process has now (schedstat: nanoseconds
-    on a CPU, so a few microseconds show; /proc/PID/schedstat alone is the
-    main thread's)."""
-    total = 0
-    for tid in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
-                total += int(f.read().split()[0])
-        except (FileNotFoundError, ProcessLookupError):
-            pass  # a thread that ended meanwhile
-    return total
 
 
 def memory_by_kind(pid, program):

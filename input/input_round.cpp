@@ -133,11 +133,8 @@ RoundResult InputRound::Next() {
   look_line = rules_.line && (seen_.line || r.pressed);
   if (rules_.line && platform.HangupRequested()) r.gone = true;
   if (look_line && !r.gone && Door.ComPort != 0 && ComCarrierLost()) r.gone = true;
-  if (rules_.line && !r.gone && !held_keys.empty()) {
-    r.caller = TakeCallerByte();
-  } else if (look_line && !r.gone && ComCharsWaiting()) {
-    r.caller = TakeCallerByte();
-  }
+  // Keys held back come first, whatever the wait saw of the line.
+  if (!r.gone && (look_line || (rules_.line && !held_keys.empty()))) r.caller = TakeCallerByte();
 
   idle_ = !r.gone && !r.pressed && r.caller < 0;
   return r;

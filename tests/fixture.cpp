@@ -34,6 +34,17 @@ void DoorTest::StartRemoteScreen(int16_t graphics_mode) {
   ComOpen(1, irq, 8, 0, 38400, 3, 0);
 }
 
+void DoorTest::StartCallerSession() {
+  StartRemoteScreen(kGraphicsAnsi);
+  Door.TimeLeft = 30;
+  Door.SecurityLevel = 50;
+  Door.LastActivity = Door.MinuteMark = ClockSecondsRounded();
+  Door.ChatFrameColor = 0x1F;
+  Door.ChatTitleColor = 0x1E;
+  Door.ChatTextColor = 7;
+  sp.SetIdleBudget(2);
+}
+
 CallerScreen CallerScreen::Of(const std::string& wire) {
   const DoorState door = Door;
   const DriverState driver = Driver;

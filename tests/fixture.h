@@ -22,6 +22,9 @@ class DoorTest : public ::testing::Test {
   void StartLocalScreen(int16_t graphics_mode = kGraphicsAnsi);
   // As StartLocalScreen, with the kit open on COM1 as a remote session.
   void StartRemoteScreen(int16_t graphics_mode = kGraphicsAnsi);
+  // An ANSI caller on COM1 ready for every key wait: 30 minutes left, the
+  // chat's colours set, the clocks started, 2 s of idle budget.
+  void StartCallerSession();
 
   // A fresh temporary directory for files of this test ("/tmp/.../").
   std::string TempDir();

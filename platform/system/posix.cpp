@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -335,8 +336,6 @@ void PosixPlatform::IgnoreBreak() {
 
 namespace {
 
-uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-
 // splitmix64: spreads one seed over the generator's four words, so that
 // no seed (0 included) leaves the state all zero.
 uint64_t SplitMix(uint64_t& x) {
@@ -350,14 +349,14 @@ uint64_t SplitMix(uint64_t& x) {
 
 uint64_t PosixPlatform::NextRandom() {
   uint64_t* s = random_;
-  const uint64_t result = Rotl(s[1] * 5, 7) * 9;
+  const uint64_t result = std::rotl(s[1] * 5, 7) * 9;
   const uint64_t t = s[1] << 17;
   s[2] ^= s[0];
   s[3] ^= s[1];
   s[1] ^= s[2];
   s[0] ^= s[3];
   s[2] ^= t;
-  s[3] = Rotl(s[3], 45);
+  s[3] = std::rotl(s[3], 45);
   return result;
 }
 

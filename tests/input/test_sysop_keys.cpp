@@ -221,14 +221,7 @@ class CallerScanCodesTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    StartRemoteScreen(kGraphicsAnsi);
-    Door.TimeLeft = 30;
-    Door.SecurityLevel = 50;
-    Door.LastActivity = Door.MinuteMark = ClockSecondsRounded();
-    Door.ChatFrameColor = 0x1F;
-    Door.ChatTitleColor = 0x1E;
-    Door.ChatTextColor = 7;
-    sp.SetIdleBudget(2);
+    StartCallerSession();
   }
 };
 

@@ -229,14 +229,7 @@ class CallerBytesOnTheConsoleTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    StartRemoteScreen(kGraphicsAnsi);
-    Door.TimeLeft = 30;
-    Door.SecurityLevel = 50;
-    Door.LastActivity = Door.MinuteMark = ClockSecondsRounded();
-    Door.ChatFrameColor = 0x1F;
-    Door.ChatTitleColor = 0x1E;
-    Door.ChatTextColor = 7;
-    sp.SetIdleBudget(2);
+    StartCallerSession();
   }
 };
 

@@ -68,6 +68,40 @@ class NoFreeDescriptors {
   std::vector<int> held_;
 };
 
+// A client on the door's console socket that says `mode` ('A' attach, 'L'
+// list) and reads the door's first frame, served by the door's idle waits
+// (at most `rounds` of 20 ms). `fd` is its connection, -1 when it failed.
+struct ConsoleClient {
+  int fd = -1;
+  Frame frame;
+  bool got = false;
+};
+ConsoleClient ConnectConsole(PosixPlatform& platform, char mode, int rounds) {
+  ConsoleClient c;
+  c.fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr = {};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, platform.ConsoleSocketPath().c_str(), sizeof addr.sun_path - 1);
+  const std::string hello = EncodeHello(mode);
+  if (connect(c.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      send(c.fd, hello.data(), hello.size(), 0) != ssize_t(hello.size())) {
+    close(c.fd);
+    c.fd = -1;
+    return c;
+  }
+  FrameReader reader;
+  std::string buffer(65536, '\0');
+  for (int round = 0; round < rounds && !c.got; ++round) {
+    c.got = reader.Next(c.frame) == FrameReader::Result::kFrame;
+    if (c.got) break;
+    platform.IdleWait(20);
+    const ssize_t n = recv(c.fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    if (n > 0) reader.Feed(std::string_view(buffer.data(), size_t(n)));
+  }
+  if (!c.got) c.got = reader.Next(c.frame) == FrameReader::Result::kFrame;
+  return c;
+}
+
 // What waits on fd right now, the telnet negotiation left out.
 std::string DataNow(int fd) {
   std::string got;
@@ -166,22 +200,10 @@ TEST_F(PosixKitTest, TheCallersScreenLeavesBeforeTheSoundHelperIsAsked) {
     poll(nullptr, 0, 20);
     DataNow(fds_[1]);  // the option offers
     // A sysop attaches: somebody listens now.
-    int sysop = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr = {};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, platform.ConsoleSocketPath().c_str(), sizeof addr.sun_path - 1);
-    ASSERT_EQ(connect(sysop, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    const std::string hello = EncodeHello('A');
-    ASSERT_EQ(send(sysop, hello.data(), hello.size(), 0), ssize_t(hello.size()));
-    FrameReader reader;
-    Frame frame;
-    for (int round = 0; round < 50 && reader.Next(frame) != FrameReader::Result::kFrame; ++round) {
-      platform.IdleWait(20);
-      char buffer[65536];
-      ssize_t n = recv(sysop, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (n > 0) reader.Feed(std::string_view(buffer, size_t(n)));
-    }
-    ASSERT_EQ(frame.type, FrameType::kScreen) << "the sysop did not attach";
+    const ConsoleClient attached = ConnectConsole(platform, 'A', 50);
+    ASSERT_GE(attached.fd, 0);
+    const int sysop = attached.fd;
+    ASSERT_TRUE(attached.got && attached.frame.type == FrameType::kScreen) << "the sysop did not attach";
 
     const std::string screen = "before the bell\a";
     platform.ComWriteString(screen);
@@ -361,24 +383,12 @@ TEST_F(PosixKitTest, WhatTheClientTellsReachesTheListingWithoutAKey) {
     EXPECT_EQ(columns, 100);
     EXPECT_FALSE(platform.IdleWait(1).terminal) << "nothing new came";
 
-    int lister = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr = {};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, platform.ConsoleSocketPath().c_str(), sizeof addr.sun_path - 1);
-    ASSERT_EQ(connect(lister, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    const std::string hello = EncodeHello('L');
-    ASSERT_EQ(send(lister, hello.data(), hello.size(), 0), ssize_t(hello.size()));
-    FrameReader reader;
-    Frame frame;
-    for (int round = 0; round < 20 && reader.Next(frame) != FrameReader::Result::kFrame; ++round) {
-      platform.IdleWait(20);
-      char buffer[4096];
-      ssize_t n = recv(lister, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (n > 0) reader.Feed(std::string_view(buffer, size_t(n)));
-    }
-    close(lister);
+    const ConsoleClient lister = ConnectConsole(platform, 'L', 20);
+    ASSERT_GE(lister.fd, 0);
+    close(lister.fd);
     NodeInfo info;
-    ASSERT_TRUE(DecodeInfo(frame.payload, info));
+    ASSERT_TRUE(lister.got);
+    ASSERT_TRUE(DecodeInfo(lister.frame.payload, info));
     EXPECT_EQ(info.columns, 100);
     EXPECT_EQ(info.rows, 40);
     EXPECT_EQ(info.terminal, "XTERM");
