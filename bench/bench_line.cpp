@@ -143,7 +143,7 @@ void BM_DisplayFileSideBySide(benchmark::State& state) {
   }
   const int64_t start = s.telnet_client.Received();
   Platform& platform = CurrentPlatform();
-  std::vector<double> telnet_ns, local_ns;
+  std::vector<double> telnet_ns, local_ns, tail_ns;
   bool telnet_first = true;
   DrainLine(platform);
   for (auto _ : state) {
@@ -153,7 +153,11 @@ void BM_DisplayFileSideBySide(benchmark::State& state) {
       Door.ComPort = telnet ? 1 : 0;
       const int64_t t0 = MonotonicNs();
       DisplayFile(s.path);
-      if (telnet) DrainLine(platform);
+      if (telnet) {
+        const int64_t returned = MonotonicNs();
+        DrainLine(platform);
+        tail_ns.push_back(double(MonotonicNs() - returned));
+      }
       const double ns = double(MonotonicNs() - t0);
       (telnet ? telnet_ns : local_ns).push_back(ns);
       spent += ns;
@@ -172,6 +176,8 @@ void BM_DisplayFileSideBySide(benchmark::State& state) {
   state.counters["telnet_MBps"] = t > 0 ? double(s.size) / t * 1e3 : 0;
   state.counters["interpreter_MBps"] = l > 0 ? double(s.size) / l * 1e3 : 0;
   state.counters["telnet_over_interpreter"] = t > 0 ? l / t : 0;
+  // From DisplayFile's return to the kernel having the last byte.
+  state.counters["telnet_tail_us"] = median(tail_ns) / 1e3;
 }
 
 // The same telnet line to a CP437 terminal and to a UTF-8 one in turn

@@ -7,11 +7,17 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 namespace vantra::bench {
+
+namespace {
+constexpr size_t kDropMax = 1 << 20;  // at most this much dropped a call
+}  // namespace
 
 LoopbackSink::LoopbackSink() {
   listen_fd_ = ListenLoopback(port_);
@@ -31,11 +37,15 @@ void LoopbackSink::Drain() {
     pollfd p{listen_fd_, POLLIN, 0};
     if (poll(&p, 1, 100) > 0) fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
   }
-  char buf[65536];
+  // The caller stands in for a remote machine: what arrives is counted and
+  // dropped in the kernel (MSG_TRUNC: TCP discards it, copying nothing), so
+  // the stand-in takes as little as it can of the processors the door runs on.
+  std::unique_ptr<char[]> buf(new char[kDropMax]);  // never written: nothing is copied
   while (!stop_ && fd >= 0) {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 100) <= 0) continue;
-    ssize_t n = read(fd, buf, sizeof buf);
+    ssize_t n = recv(fd, buf.get(), kDropMax, MSG_TRUNC | MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
     if (n <= 0) break;
     received_ += n;
   }

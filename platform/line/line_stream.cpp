@@ -56,6 +56,10 @@ constexpr size_t kReusedBuffers = 4;
 // woken for every chunk (and, on a busy machine, given a processor late
 // each time). Once, after the last chunk: a waiting door costs nothing.
 constexpr int64_t kLingerNs = 500 * 1000;
+// The door, about to wait for a piece the thread is sending now, looks out
+// for its end this long before it sleeps: on a fast line the send is over
+// in microseconds, sooner than a sleeping thread is woken.
+constexpr int64_t kDoorLookoutNs = 200 * 1000;
 
 // One mutex for every line's writer (a door has one line): the fork
 // handlers take it, so no thread holds it across a fork.
@@ -67,6 +71,15 @@ void AfterForkParent() { g_writers.unlock(); }
 void AfterForkChild() {
   g_forked_child = true;  // the writer did not come along
   g_writers.unlock();
+}
+
+// A spinning thread's pause, which leaves the core's resources to others.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
 }
 
 void Poke(int fd) {
@@ -398,6 +411,13 @@ void StreamLine::WaitOutput(int max_ms, std::vector<pollfd>& others) {
   if (writer && SendQueuedHere()) {
     // What the thread had not begun went from here: the caller looks again.
   } else if (writer) {
+    // While the thread is in a send the line takes, its end is awaited
+    // awake, but never while the line holds the thread (a slow caller, a
+    // full socket): then the door sleeps until the thread's word.
+    for (const int64_t until = MonotonicNs() + kDoorLookoutNs;
+         writer_sending_.load() && writer_waiting_.load() > 0 && MonotonicNs() < until;) {
+      CpuRelax();
+    }
     // The flag first, then the look: the thread either sees the flag or
     // has already sent what the look finds gone.
     door_waits_ = true;
@@ -593,6 +613,7 @@ void StreamLine::StopWriter() {
   busy_ = writing_ = door_writing_ = false;
   stop_ = false;
   writer_waiting_ = 0;
+  writer_sending_ = false;
 }
 
 // --- The writer thread, its own side.
@@ -621,6 +642,7 @@ void StreamLine::WriterLoop() {
     taken_.swap(queue_);
     pending_ = false;
     writing_ = true;
+    writer_sending_ = true;
     lock.unlock();
     for (Segment& s : taken_) {
       if (give_up_ || lost_) break;
@@ -632,6 +654,7 @@ void StreamLine::WriterLoop() {
       SendAll(line);
       TellDoor();
     }
+    writer_sending_ = false;
     lock.lock();
     for (Segment& s : taken_) {
       if (reuse_.size() >= kReusedBuffers) break;
@@ -672,7 +695,10 @@ void StreamLine::SendAll(const std::string& bytes) {
       moved = false;
       // Until the line takes more, or the door gives the rest up.
       pollfd fds[2] = {{out_fd_, POLLOUT, 0}, {wake_fd_, POLLIN, 0}};
-      if (poll(fds, 2, -1) < 0 && errno != EINTR) {
+      writer_sending_ = false;
+      const int polled = poll(fds, 2, -1);
+      writer_sending_ = true;
+      if (polled < 0 && errno != EINTR) {
         WriterLost();
         return;
       }
