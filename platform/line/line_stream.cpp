@@ -56,9 +56,9 @@ constexpr size_t kReusedBuffers = 4;
 // woken for every chunk (and, on a busy machine, given a processor late
 // each time). Once, after the last chunk: a waiting door costs nothing.
 constexpr int64_t kLingerNs = 500 * 1000;
-// The door, about to wait for a piece the thread is sending now, looks out
-// for its end this long before it sleeps: on a fast line the send is over
-// in microseconds, sooner than a sleeping thread is woken.
+// The door, about to wait for the thread while it sends, looks out for its
+// progress this long before it sleeps: on a fast line a piece is sent in
+// microseconds, sooner than a sleeping thread is woken.
 constexpr int64_t kDoorLookoutNs = 200 * 1000;
 
 // One mutex for every line's writer (a door has one line): the fork
@@ -411,17 +411,20 @@ void StreamLine::WaitOutput(int max_ms, std::vector<pollfd>& others) {
   if (writer && SendQueuedHere()) {
     // What the thread had not begun went from here: the caller looks again.
   } else if (writer) {
-    // While the thread is in a send the line takes, its end is awaited
-    // awake, but never while the line holds the thread (a slow caller, a
-    // full socket): then the door sleeps until the thread's word.
+    // While the thread is in a send the line takes, its next progress is
+    // awaited awake, but never while the line holds the thread (a slow
+    // caller, a full socket): then the door sleeps until the thread's word.
+    const size_t before = writer_waiting_.load();
+    bool moved = false;
     for (const int64_t until = MonotonicNs() + kDoorLookoutNs;
-         writer_sending_.load() && writer_waiting_.load() > 0 && MonotonicNs() < until;) {
+         !moved && writer_sending_.load() && MonotonicNs() < until;) {
       CpuRelax();
+      moved = writer_waiting_.load() != before;
     }
     // The flag first, then the look: the thread either sees the flag or
     // has already sent what the look finds gone.
     door_waits_ = true;
-    if (writer_waiting_.load() > 0 && !lost_) r = poll(fds.data(), fds.size(), std::max(max_ms, 0));
+    if (!moved && writer_waiting_.load() > 0 && !lost_) r = poll(fds.data(), fds.size(), std::max(max_ms, 0));
     door_waits_ = false;
     uint64_t told = 0;
     if (r > 0 && (fds[0].revents & POLLIN)) (void)!read(progress_fd_, &told, sizeof told);

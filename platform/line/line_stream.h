@@ -13,8 +13,8 @@
 // gathers the next. A small screen still leaves from the door's thread in
 // one write when the door waits and the writer has nothing. A door that
 // must wait for the thread while it sends (and the line takes it) looks
-// out for the end awake for a fraction of a millisecond before it sleeps:
-// the end of a display then reaches the kernel without a wake-up's delay.
+// out for its progress awake for a fraction of a millisecond before it
+// sleeps: the end of a display reaches the kernel without a wake-up's delay.
 // A serial line
 // writes from the door's thread only, at its own speed, under XON/XOFF and
 // CTS.
