@@ -38,6 +38,7 @@ namespace {
 
 constexpr std::size_t kFileSize = 1024 * 1024;
 constexpr int64_t kChunk = 32000;  // DisplayFile's piece: one SendRaw each
+constexpr int64_t kWatchAwakeNs = 20 * 1000 * 1000;  // the end watched awake this long at most
 
 struct LineSetup {
   std::string path;
@@ -85,9 +86,20 @@ LineSetup& Setup() {
 int64_t SendRawsPerDisplay(int64_t size) { return size / kChunk + 1; }
 
 // Until the kit has handed everything the door wrote to the kernel: what
-// it gathers and what the line's writer thread still holds.
+// it gathers and what the line's writer thread still holds. The end is
+// watched awake, the gathered rest handed over first: a thread asleep
+// until the writer's word would add its own wake-up (20-30 us here) to a
+// moment the caller does not wait for. Only a line that holds the output
+// for long is waited for asleep.
 void DrainLine(Platform& platform) {
-  while (platform.ComOutputWaiting() > 0 && !platform.ComCarrierLost()) platform.ComOutputWait(100);
+  platform.ComFlushOutput();
+  // (A lost line has nothing waiting.)
+  const int64_t awake_until = MonotonicNs() + kWatchAwakeNs;
+  while (platform.ComOutputWaiting() > 0) {
+    if (MonotonicNs() < awake_until) continue;
+    if (platform.ComCarrierLost()) break;
+    platform.ComOutputWait(100);
+  }
 }
 
 void Report(benchmark::State& state, const WriteCalls& before, int64_t size, int64_t sendraws) {
@@ -176,7 +188,8 @@ void BM_DisplayFileSideBySide(benchmark::State& state) {
   state.counters["telnet_MBps"] = t > 0 ? double(s.size) / t * 1e3 : 0;
   state.counters["interpreter_MBps"] = l > 0 ? double(s.size) / l * 1e3 : 0;
   state.counters["telnet_over_interpreter"] = t > 0 ? l / t : 0;
-  // From DisplayFile's return to the kernel having the last byte.
+  // From DisplayFile's return to the kit holding nothing more (its last
+  // send to the kernel returned).
   state.counters["telnet_tail_us"] = median(tail_ns) / 1e3;
 }
 

@@ -90,6 +90,9 @@ def main(argv):
             r >= 0.95, r >= 0.6, *pair)
     else:
         missing.append("DisplayFile to telnet / interpreter only")
+    if side and side.get("telnet_tail_us") is not None:
+        add("DisplayFile to telnet: from its return to the kit holding nothing more, median",
+            f"{side['telnet_tail_us']:.0f} us", "(information)", True, True, "DisplayFile/side_by_side")
     us = runs.get("DisplayFile/utf8_side_by_side")
     if us and us.get("utf8_over_cp437"):
         r = us["utf8_over_cp437"]

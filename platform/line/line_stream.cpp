@@ -56,10 +56,6 @@ constexpr size_t kReusedBuffers = 4;
 // woken for every chunk (and, on a busy machine, given a processor late
 // each time). Once, after the last chunk: a waiting door costs nothing.
 constexpr int64_t kLingerNs = 500 * 1000;
-// The door, about to wait for the thread while it sends, looks out for its
-// progress this long before it sleeps: on a fast line a piece is sent in
-// microseconds, sooner than a sleeping thread is woken.
-constexpr int64_t kDoorLookoutNs = 200 * 1000;
 
 // One mutex for every line's writer (a door has one line): the fork
 // handlers take it, so no thread holds it across a fork.
@@ -71,15 +67,6 @@ void AfterForkParent() { g_writers.unlock(); }
 void AfterForkChild() {
   g_forked_child = true;  // the writer did not come along
   g_writers.unlock();
-}
-
-// A spinning thread's pause, which leaves the core's resources to others.
-inline void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#elif defined(__aarch64__)
-  asm volatile("yield");
-#endif
 }
 
 void Poke(int fd) {
@@ -411,20 +398,10 @@ void StreamLine::WaitOutput(int max_ms, std::vector<pollfd>& others) {
   if (writer && SendQueuedHere()) {
     // What the thread had not begun went from here: the caller looks again.
   } else if (writer) {
-    // While the thread is in a send the line takes, its next progress is
-    // awaited awake, but never while the line holds the thread (a slow
-    // caller, a full socket): then the door sleeps until the thread's word.
-    const size_t before = writer_waiting_.load();
-    bool moved = false;
-    for (const int64_t until = MonotonicNs() + kDoorLookoutNs;
-         !moved && writer_sending_.load() && MonotonicNs() < until;) {
-      CpuRelax();
-      moved = writer_waiting_.load() != before;
-    }
     // The flag first, then the look: the thread either sees the flag or
     // has already sent what the look finds gone.
     door_waits_ = true;
-    if (!moved && writer_waiting_.load() > 0 && !lost_) r = poll(fds.data(), fds.size(), std::max(max_ms, 0));
+    if (writer_waiting_.load() > 0 && !lost_) r = poll(fds.data(), fds.size(), std::max(max_ms, 0));
     door_waits_ = false;
     uint64_t told = 0;
     if (r > 0 && (fds[0].revents & POLLIN)) (void)!read(progress_fd_, &told, sizeof told);
@@ -616,7 +593,6 @@ void StreamLine::StopWriter() {
   busy_ = writing_ = door_writing_ = false;
   stop_ = false;
   writer_waiting_ = 0;
-  writer_sending_ = false;
 }
 
 // --- The writer thread, its own side.
@@ -645,7 +621,6 @@ void StreamLine::WriterLoop() {
     taken_.swap(queue_);
     pending_ = false;
     writing_ = true;
-    writer_sending_ = true;
     lock.unlock();
     for (Segment& s : taken_) {
       if (give_up_ || lost_) break;
@@ -657,7 +632,6 @@ void StreamLine::WriterLoop() {
       SendAll(line);
       TellDoor();
     }
-    writer_sending_ = false;
     lock.lock();
     for (Segment& s : taken_) {
       if (reuse_.size() >= kReusedBuffers) break;
@@ -698,10 +672,7 @@ void StreamLine::SendAll(const std::string& bytes) {
       moved = false;
       // Until the line takes more, or the door gives the rest up.
       pollfd fds[2] = {{out_fd_, POLLOUT, 0}, {wake_fd_, POLLIN, 0}};
-      writer_sending_ = false;
-      const int polled = poll(fds, 2, -1);
-      writer_sending_ = true;
-      if (polled < 0 && errno != EINTR) {
+      if (poll(fds, 2, -1) < 0 && errno != EINTR) {
         WriterLost();
         return;
       }

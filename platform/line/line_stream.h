@@ -11,11 +11,7 @@
 // that is full, or a screen the line would not take at once, is handed to
 // it, and it translates (UTF-8), encodes (telnet) and sends while the door
 // gathers the next. A small screen still leaves from the door's thread in
-// one write when the door waits and the writer has nothing. A door that
-// must wait for the thread while it sends (and the line takes it) looks
-// out for its progress awake for a fraction of a millisecond before it
-// sleeps: the end of a display reaches the kernel without a wake-up's delay.
-// A serial line
+// one write when the door waits and the writer has nothing. A serial line
 // writes from the door's thread only, at its own speed, under XON/XOFF and
 // CTS.
 #pragma once
@@ -212,7 +208,6 @@ class StreamLine : public LineKit {
   std::atomic<bool> give_up_{false};
   std::atomic<bool> pending_{false};       // the queue holds something
   std::atomic<bool> door_waits_{false};
-  std::atomic<bool> writer_sending_{false};  // the thread sends, the line not holding it
   std::atomic<size_t> writer_waiting_{0};  // bytes handed over, not yet sent
   std::string w_scratch_, w_spare_;        // the thread's room for encoding
 };
