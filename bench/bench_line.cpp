@@ -18,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/corpus.h"
@@ -38,7 +39,7 @@ namespace {
 
 constexpr std::size_t kFileSize = 1024 * 1024;
 constexpr int64_t kChunk = 32000;  // DisplayFile's piece: one SendRaw each
-constexpr int64_t kWatchAwakeNs = 20 * 1000 * 1000;  // the end watched awake this long at most
+constexpr int64_t kWatchAwakeNs = 100 * 1000;  // the end watched awake this long, then asleep
 
 struct LineSetup {
   std::string path;
@@ -86,17 +87,21 @@ LineSetup& Setup() {
 int64_t SendRawsPerDisplay(int64_t size) { return size / kChunk + 1; }
 
 // Until the kit has handed everything the door wrote to the kernel: what
-// it gathers and what the line's writer thread still holds. The end is
-// watched awake, the gathered rest handed over first: a thread asleep
-// until the writer's word would add its own wake-up (20-30 us here) to a
-// moment the caller does not wait for. Only a line that holds the output
-// for long is waited for asleep.
+// it gathers and what the line's writer thread still holds. The gathered
+// rest is handed over first, then the end watched awake for a while (the
+// last piece's send takes about 20 us here): a thread asleep until the
+// writer's word would add its own wake-up, 20-30 us, to a moment the
+// caller does not wait for. After that it waits asleep, so that on a busy
+// machine the watcher does not hold a core the writer needs.
 void DrainLine(Platform& platform) {
   platform.ComFlushOutput();
   // (A lost line has nothing waiting.)
   const int64_t awake_until = MonotonicNs() + kWatchAwakeNs;
   while (platform.ComOutputWaiting() > 0) {
-    if (MonotonicNs() < awake_until) continue;
+    if (MonotonicNs() < awake_until) {
+      std::this_thread::yield();  // the writer may be waiting for this very core
+      continue;
+    }
     if (platform.ComCarrierLost()) break;
     platform.ComOutputWait(100);
   }
