@@ -706,12 +706,22 @@ void StreamLine::TellDoor() {
 // which a reset would throw away). Other descriptors keep what they were
 // given for their reader after we exit (a pipe, a Unix socket), and are
 // not waited for. The wait ends when the queue stops shrinking too.
-void StreamLine::DrainKernel(int64_t deadline_ms) {
+bool StreamLine::KernelQueueWaited() const {
   int domain = 0;
   socklen_t len = sizeof domain;
   const bool tcp = getsockopt(out_fd_, SOL_SOCKET, SO_DOMAIN, &domain, &len) == 0 &&
                    (domain == AF_INET || domain == AF_INET6);
-  if (!tcp && !isatty(out_fd_)) return;
+  return tcp || isatty(out_fd_);
+}
+
+size_t StreamLine::KernelQueued() const {
+  int queued = 0;
+  if (!KernelQueueWaited() || ioctl(out_fd_, TIOCOUTQ, &queued) != 0 || queued < 0) return 0;
+  return size_t(queued);
+}
+
+void StreamLine::DrainKernel(int64_t deadline_ms) {
+  if (!KernelQueueWaited()) return;
   int queued = 0, last = -1;
   int64_t progress = MonotonicMs();
   while (!lost_ && ioctl(out_fd_, TIOCOUTQ, &queued) == 0 && queued > 0 &&
@@ -724,8 +734,15 @@ void StreamLine::DrainKernel(int64_t deadline_ms) {
   }
 }
 
+int64_t StreamLine::EndLimitMs(size_t waiting) {
+  return kEndLimitMs + int64_t(waiting * 1000 / kEndFloorBytesPerSecond);
+}
+
 void StreamLine::Drain() {
   const int64_t start = MonotonicMs();
+  // What waits now, here and in the kernel, sets how long a line that keeps
+  // taking it is waited for.
+  const int64_t deadline = start + EndLimitMs(lost_ ? 0 : OutputWaiting() + KernelQueued());
   int64_t progress = start;
   std::vector<pollfd> none;
   for (;;) {
@@ -734,13 +751,12 @@ void StreamLine::Drain() {
     if (lost_ || OutputWaiting() == 0) break;
     if (OutputWaiting() < before) progress = MonotonicMs();
     const int64_t now = MonotonicMs();
-    if (now - progress >= kEndStallMs || now - start >= kEndLimitMs ||
-        HangupSignalled()) {
+    if (now - progress >= kEndStallMs || now >= deadline || HangupSignalled()) {
       break;
     }
     WaitOutput(50, none);
   }
-  DrainKernel(start + kEndLimitMs);
+  DrainKernel(deadline);
   // What the line would not take in time is given up.
   StopWriter();
   Forget();

@@ -47,10 +47,16 @@ class StreamLine : public LineKit {
   static constexpr size_t kHandOffChunk = kTransmitChunk;
   static constexpr size_t kWriterAhead = 4 * kTransmitChunk;
   // At the end the door waits for its output to leave while the line keeps
-  // taking it, until it has taken nothing for kEndStallMs, and for
-  // kEndLimitMs at most in all.
+  // taking it, until it has taken nothing for kEndStallMs, and at most
+  // EndLimitMs(what waited when the end began, here and in the kernel) in
+  // all: kEndLimitMs, and the time the bytes take at
+  // kEndFloorBytesPerSecond (9600 bit/s), so that a slow caller who keeps
+  // reading gets the door's last screens whole (the door may be 256 kB
+  // ahead of a socket's caller, 64 kB of a serial line's).
   static constexpr int kEndStallMs = 3000;
   static constexpr int kEndLimitMs = 10000;
+  static constexpr size_t kEndFloorBytesPerSecond = 1000;
+  static int64_t EndLimitMs(size_t waiting);
 
   ~StreamLine() override;
 
@@ -121,6 +127,10 @@ class StreamLine : public LineKit {
   // Waits until the kernel has sent what it holds for the line, at most
   // until deadline_ms, or the line is lost.
   void DrainKernel(int64_t deadline_ms);
+  // Whether the kernel's queue of the line is waited for at the end (a TCP
+  // socket, a terminal), and what it holds.
+  bool KernelQueueWaited() const;
+  size_t KernelQueued() const;
   void MarkLost();
   void DiscardReceived();
   size_t Waiting() const { return rx_count_; }

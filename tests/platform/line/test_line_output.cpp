@@ -157,21 +157,34 @@ TEST_F(LineOutputTest, TheStallSettingIsANumberOfSeconds) {
 // The BBS handed over a TCP socket and keeps no copy of it: when the door
 // ends right after a big screen, with keys of the caller still unread, the
 // last close must not reset the connection before the caller has it all.
-TEST_F(LineOutputTest, EverythingWrittenReachesTheCallerAtTheEnd) {
+// A TCP connection on loopback, the door's end as a BBS hands it over;
+// `buffer` > 0 makes both ends' kernel buffers that small (set before the
+// connection, so the window follows), so that what the caller has not
+// read waits in the kit.
+bool TcpPair(int& caller, int& door, int buffer = 0) {
   int listener = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
+  caller = socket(AF_INET, SOCK_STREAM, 0);
+  if (listener < 0 || caller < 0) return false;
+  if (buffer > 0) {
+    setsockopt(listener, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+    setsockopt(caller, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+  }
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
   socklen_t len = sizeof addr;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-  int caller = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_EQ(connect(caller, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  int door = accept(listener, nullptr, nullptr);
-  ASSERT_GE(door, 0);
+  const bool ok = bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                  listen(listener, 1) == 0 &&
+                  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) == 0 &&
+                  connect(caller, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  door = ok ? accept(listener, nullptr, nullptr) : -1;
   close(listener);
+  return door >= 0;
+}
+
+TEST_F(LineOutputTest, EverythingWrittenReachesTheCallerAtTheEnd) {
+  int caller = -1, door = -1;
+  ASSERT_TRUE(TcpPair(caller, door));
 
   auto kit = OpenOn("fd:" + std::to_string(door));
   ASSERT_TRUE(kit);
@@ -200,6 +213,44 @@ TEST_F(LineOutputTest, EverythingWrittenReachesTheCallerAtTheEnd) {
   close(caller);
   // The telnet offer came first: 18 bytes (six option commands).
   EXPECT_EQ(received.load(), total + 18);
+}
+
+// A caller on a slow link who keeps reading: when the door ends it is up
+// to 256 kB ahead of him, which at 20 kB/s takes longer than the end's
+// ten seconds; he still gets every byte, and the door waits no longer
+// than that takes.
+TEST_F(LineOutputTest, ASlowCallerWhoKeepsReadingGetsTheLastScreensWhole) {
+  int caller = -1, door = -1;
+  ASSERT_TRUE(TcpPair(caller, door, 16384));
+  auto kit = OpenOn("fd:" + std::to_string(door));
+  ASSERT_TRUE(kit);
+  std::atomic<size_t> received{0};
+  std::thread reader([&] {
+    char buf[2048];
+    for (;;) {
+      ssize_t n = read(caller, buf, sizeof buf);
+      if (n <= 0) break;
+      received += size_t(n);
+      usleep(100000);  // about 20 kB/s
+    }
+  });
+  const size_t total = 320 * 1024;
+  const std::string screen(32768, 'a');
+  std::vector<pollfd> none;
+  for (size_t sent = 0; sent < total; sent += screen.size()) {
+    kit->WriteString(screen);
+    while (kit->OutputWaiting() > kit->OutputAhead()) kit->WaitOutput(100, none);
+  }
+  ASSERT_GT(kit->OutputWaiting(), 200000u);  // the end finds most of it still waiting
+  const auto start = std::chrono::steady_clock::now();
+  kit->Close();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  close(door);
+  reader.join();
+  close(caller);
+  EXPECT_EQ(received.load(), total + 18);  // the telnet offer first
+  EXPECT_GT(seconds, 10.0);
+  EXPECT_LT(seconds, 60.0);
 }
 
 // A hang-up the door makes (DTR dropped: the sysop's hang-up key, the
