@@ -107,9 +107,9 @@ class SerialLine : public StreamLine {
     if (closed_) return;
     // What the door wrote before it hangs up leaves first, the terminal's
     // own buffer included: dropping DTR under it would cost the caller the
-    // goodbye. Bounded as at the end: a caller holding XOFF is hung up
+    // goodbye. Bounded (10 s at most): a caller holding XOFF is hung up
     // all the same.
-    if (!on) Drain();
+    if (!on) DrainBeforeHangUp();
     ModemLines(on ? TIOCMBIS : TIOCMBIC, TIOCM_DTR);
     dtr_down_ = (on == 0);
   }

@@ -43,10 +43,10 @@ class StdioLine : public StreamLine {
   // Hanging up lets go of the caller's line: both descriptors now lead
   // nowhere, so the BBS sees the end of the connection; nothing else can
   // take their numbers. What the door wrote before leaves first (bounded
-  // as at the end: a caller who stopped reading is let go all the same).
+  // 10 s at most: a caller who stopped reading is let go all the same).
   void SetDTR(int16_t on) override {
     if (on || closed_) return;
-    Drain();
+    DrainBeforeHangUp();
     MarkLost();  // the writer thread is done with standard output first
     Restore();
     int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);

@@ -720,43 +720,40 @@ size_t StreamLine::KernelQueued() const {
   return size_t(queued);
 }
 
-void StreamLine::DrainKernel(int64_t deadline_ms) {
-  if (!KernelQueueWaited()) return;
-  int queued = 0, last = -1;
-  int64_t progress = MonotonicMs();
-  while (!lost_ && ioctl(out_fd_, TIOCOUTQ, &queued) == 0 && queued > 0 &&
-         !HangupSignalled()) {
-    const int64_t now = MonotonicMs();
-    if (queued != last) progress = now;
-    last = queued;
-    if (now >= deadline_ms || now - progress >= kEndStallMs) break;
-    poll(nullptr, 0, 10);
-  }
-}
-
 int64_t StreamLine::EndLimitMs(size_t waiting) {
   return kEndLimitMs + int64_t(waiting * 1000 / kEndFloorBytesPerSecond);
 }
 
 void StreamLine::Drain() {
+  DrainWithin(EndLimitMs(std::min(OutputWaiting() + KernelQueued(), OutputAhead() + kTransmitChunk)));
+}
+
+// What waits in the kit and in the kernel's queue is waited for while it
+// shrinks by kEndProgressBytes (or to nothing) every kEndStallMs, at most
+// limit_ms in all; a hang-up signal ends the wait at once.
+void StreamLine::DrainWithin(int64_t limit_ms) {
   const int64_t start = MonotonicMs();
-  // What waits now, here and in the kernel, sets how long a line that keeps
-  // taking it is waited for.
-  const int64_t deadline = start + EndLimitMs(lost_ ? 0 : OutputWaiting() + KernelQueued());
   int64_t progress = start;
+  size_t mark = SIZE_MAX;
   std::vector<pollfd> none;
   for (;;) {
-    const size_t before = OutputWaiting();
     FlushOutput();
-    if (lost_ || OutputWaiting() == 0) break;
-    if (OutputWaiting() < before) progress = MonotonicMs();
+    if (lost_) break;
+    const size_t kit = OutputWaiting();
+    const size_t waiting = kit + KernelQueued();
+    if (waiting == 0) break;
     const int64_t now = MonotonicMs();
-    if (now - progress >= kEndStallMs || now >= deadline || HangupSignalled()) {
-      break;
+    if (mark == SIZE_MAX || waiting + kEndProgressBytes <= mark) {
+      mark = waiting;
+      progress = now;
     }
-    WaitOutput(50, none);
+    if (now - progress >= kEndStallMs || now - start >= limit_ms || HangupSignalled()) break;
+    if (kit > 0) {
+      WaitOutput(50, none);
+    } else {
+      poll(nullptr, 0, 10);  // the kernel's queue: no event tells it shrank
+    }
   }
-  DrainKernel(deadline);
   // What the line would not take in time is given up.
   StopWriter();
   Forget();

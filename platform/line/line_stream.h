@@ -46,16 +46,19 @@ class StreamLine : public LineKit {
   // the door gathers the next while the thread sends it.
   static constexpr size_t kHandOffChunk = kTransmitChunk;
   static constexpr size_t kWriterAhead = 4 * kTransmitChunk;
-  // At the end the door waits for its output to leave while the line keeps
-  // taking it, until it has taken nothing for kEndStallMs, and at most
-  // EndLimitMs(what waited when the end began, here and in the kernel) in
-  // all: kEndLimitMs, and the time the bytes take at
-  // kEndFloorBytesPerSecond (9600 bit/s), so that a slow caller who keeps
-  // reading gets the door's last screens whole (the door may be 256 kB
-  // ahead of a socket's caller, 64 kB of a serial line's).
+  // At the end the door waits for its output to leave (the kit's and the
+  // kernel's queue) while the line keeps taking it: kEndProgressBytes or
+  // the rest every kEndStallMs, at most EndLimitMs(what waited when the end
+  // began, counted up to OutputAhead() + kTransmitChunk) in all, which is
+  // kEndLimitMs and the time those bytes take at kEndFloorBytesPerSecond
+  // (9600 bit/s, 8N1): a slow caller who keeps reading gets the door's last
+  // screens whole (the door may be 256 kB ahead of a socket's caller, 64 kB
+  // of a serial line's); one who trickles is let go. A hang-up the door
+  // makes waits kEndLimitMs at most.
   static constexpr int kEndStallMs = 3000;
   static constexpr int kEndLimitMs = 10000;
-  static constexpr size_t kEndFloorBytesPerSecond = 1000;
+  static constexpr size_t kEndProgressBytes = 1024;
+  static constexpr size_t kEndFloorBytesPerSecond = 960;
   static int64_t EndLimitMs(size_t waiting);
 
   ~StreamLine() override;
@@ -124,9 +127,11 @@ class StreamLine : public LineKit {
   // Writes as much of the transmit buffer as the line takes now; on a line
   // with a writer thread, what it does not take goes to the thread.
   void WriteOut();
-  // Waits until the kernel has sent what it holds for the line, at most
-  // until deadline_ms, or the line is lost.
-  void DrainKernel(int64_t deadline_ms);
+  // The wait for the door's output to leave, at most limit_ms (see
+  // kEndStallMs); what is still waiting then is given up.
+  void DrainWithin(int64_t limit_ms);
+  // Before a hang-up the door makes: the goodbye leaves first, bounded.
+  void DrainBeforeHangUp() { DrainWithin(kEndLimitMs); }
   // Whether the kernel's queue of the line is waited for at the end (a TCP
   // socket, a terminal), and what it holds.
   bool KernelQueueWaited() const;

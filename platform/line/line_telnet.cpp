@@ -91,12 +91,12 @@ class TelnetLine : public StreamLine {
   }
 
   // The hang-up: the connection ends, also one the BBS handed over. What
-  // the door wrote before leaves first (bounded as at the end: a caller who
+  // the door wrote before leaves first (bounded, 10 s at most: a caller who
   // stopped reading is hung up all the same), and the caller's unread keys
   // are read away, so the close does not reset the connection under it.
   void SetDTR(int16_t on) override {
     if (on || closed_) return;
-    Drain();
+    DrainBeforeHangUp();
     DiscardUnread();
     MarkLost();  // the writer thread is done with the socket first
     shutdown(in_fd_, SHUT_RDWR);

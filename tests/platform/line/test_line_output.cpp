@@ -217,40 +217,75 @@ TEST_F(LineOutputTest, EverythingWrittenReachesTheCallerAtTheEnd) {
 
 // A caller on a slow link who keeps reading: when the door ends it is up
 // to 256 kB ahead of him, which at 20 kB/s takes longer than the end's
-// ten seconds; he still gets every byte, and the door waits no longer
-// than that takes.
+// ten seconds; he still gets every byte. On TCP the kernel's queue is
+// waited for too; on a Unix socket only the kit's output.
 TEST_F(LineOutputTest, ASlowCallerWhoKeepsReadingGetsTheLastScreensWhole) {
+  for (const bool tcp : {true, false}) {
+    SCOPED_TRACE(tcp ? "TCP" : "Unix socket");
+    int caller = -1, door = -1;
+    if (tcp) {
+      ASSERT_TRUE(TcpPair(caller, door, 16384));
+    } else {
+      int sv[2];
+      ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+      caller = sv[0];
+      door = sv[1];
+      const int buffer = 16384;
+      setsockopt(door, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+    }
+    auto kit = OpenOn("fd:" + std::to_string(door));
+    ASSERT_TRUE(kit);
+    std::atomic<size_t> received{0};
+    std::thread reader([&] {
+      char buf[2048];
+      for (;;) {
+        ssize_t n = read(caller, buf, sizeof buf);
+        if (n <= 0) break;
+        received += size_t(n);
+        usleep(100000);  // about 20 kB/s
+      }
+    });
+    const size_t total = 320 * 1024;
+    const std::string screen(32768, 'a');
+    std::vector<pollfd> none;
+    for (size_t sent = 0; sent < total; sent += screen.size()) {
+      kit->WriteString(screen);
+      while (kit->OutputWaiting() > kit->OutputAhead()) kit->WaitOutput(100, none);
+    }
+    ASSERT_GT(kit->OutputWaiting(), 200000u);  // the end finds most of it still waiting
+    const auto start = std::chrono::steady_clock::now();
+    kit->Close();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    close(door);
+    reader.join();
+    close(caller);
+    EXPECT_EQ(received.load(), total + 18);  // the telnet offer first
+    EXPECT_GT(seconds, 10.0);  // the transfer itself takes more than ten seconds
+  }
+}
+
+// A caller who takes a byte now and then keeps the end waiting no longer
+// than the stall limit: he is let go although the line never stops.
+TEST_F(LineOutputTest, ACallerWhoTricklesIsLetGoAtTheEnd) {
   int caller = -1, door = -1;
   ASSERT_TRUE(TcpPair(caller, door, 16384));
   auto kit = OpenOn("fd:" + std::to_string(door));
   ASSERT_TRUE(kit);
-  std::atomic<size_t> received{0};
+  std::atomic<bool> done{false};
   std::thread reader([&] {
-    char buf[2048];
-    for (;;) {
-      ssize_t n = read(caller, buf, sizeof buf);
-      if (n <= 0) break;
-      received += size_t(n);
-      usleep(100000);  // about 20 kB/s
-    }
+    char byte;
+    while (!done && read(caller, &byte, 1) == 1) usleep(500000);
   });
-  const size_t total = 320 * 1024;
-  const std::string screen(32768, 'a');
-  std::vector<pollfd> none;
-  for (size_t sent = 0; sent < total; sent += screen.size()) {
-    kit->WriteString(screen);
-    while (kit->OutputWaiting() > kit->OutputAhead()) kit->WaitOutput(100, none);
-  }
-  ASSERT_GT(kit->OutputWaiting(), 200000u);  // the end finds most of it still waiting
+  kit->WriteString(std::string(200000, 'a'));
   const auto start = std::chrono::steady_clock::now();
   kit->Close();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  done = true;
   close(door);
+  shutdown(caller, SHUT_RDWR);
   reader.join();
   close(caller);
-  EXPECT_EQ(received.load(), total + 18);  // the telnet offer first
-  EXPECT_GT(seconds, 10.0);
-  EXPECT_LT(seconds, 60.0);
+  EXPECT_LT(seconds, 8.0);  // 3 s without a kilobyte taken, not the 200 s the bytes would give
 }
 
 // A hang-up the door makes (DTR dropped: the sysop's hang-up key, the
