@@ -4,7 +4,8 @@
 // same file on a loopback TCP connection of its own, and to the
 // interpreter alone (a local session). A pass to the line is timed until
 // the kit has handed the whole file to the kernel (nothing waits, gathered
-// or on the line's writer thread): the rate at which the caller is served.
+// or on the line's writer thread): the rate at which the door hands a file
+// over for its caller.
 // Every write(2)/send(2) the code makes is counted (syscall_count.h): per
 // SendRaw and per kilobyte.
 #include <benchmark/benchmark.h>
@@ -129,7 +130,7 @@ void BM_DisplayFileTelnet(benchmark::State& state) {
   DrainLine(platform);
   for (auto _ : state) {
     DisplayFile(s.path);
-    DrainLine(platform);  // the caller is served when the kernel has it all
+    DrainLine(platform);  // handed over when the kernel has it all
   }
   Report(state, before, s.size, int64_t(state.iterations()) * SendRawsPerDisplay(s.size));
   // Everything must have reached the client (the file has no byte 255 to
