@@ -14,6 +14,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "fixture.h"
 #include "platform/line/line_open.h"
@@ -182,6 +183,32 @@ bool TcpPair(int& caller, int& door, int buffer = 0) {
   return door >= 0;
 }
 
+// The caller: reads up to `piece` bytes at a time until the end, counting
+// them, and pauses pause_us(bytes so far) after each read.
+template <typename Pause>
+std::thread CountingReader(int fd, std::atomic<size_t>& received, size_t piece, Pause pause_us) {
+  return std::thread([fd, &received, piece, pause_us] {
+    std::string buf(piece, '\0');
+    for (;;) {
+      ssize_t n = read(fd, buf.data(), buf.size());
+      if (n <= 0) break;
+      received += size_t(n);
+      if (const useconds_t us = pause_us(received.load())) usleep(us);
+    }
+  });
+}
+
+// The door writes `total` bytes in screens of `screen` bytes, waiting as the
+// output path does while more than `ahead` wait for the line.
+void WriteScreens(LineKit& kit, size_t total, size_t screen, size_t ahead) {
+  const std::string bytes(screen, 'a');
+  std::vector<pollfd> none;
+  for (size_t sent = 0; sent < total; sent += screen) {
+    kit.WriteString(bytes);
+    while (kit.OutputWaiting() > ahead) kit.WaitOutput(100, none);
+  }
+}
+
 TEST_F(LineOutputTest, EverythingWrittenReachesTheCallerAtTheEnd) {
   int caller = -1, door = -1;
   ASSERT_TRUE(TcpPair(caller, door));
@@ -191,28 +218,15 @@ TEST_F(LineOutputTest, EverythingWrittenReachesTheCallerAtTheEnd) {
   WriteAll(caller, "keys the door never reads");
   // The caller reads slowly, so much is still on its way at the end.
   std::atomic<size_t> received{0};
-  std::thread reader([&] {
-    char buf[4096];
-    for (;;) {
-      ssize_t n = read(caller, buf, sizeof buf);
-      if (n <= 0) break;
-      received += size_t(n);
-      if (received < 1000000) usleep(200);
-    }
-  });
+  std::thread reader =
+      CountingReader(caller, received, 4096, [](size_t so_far) { return so_far < 1000000 ? 200u : 0u; });
   const size_t total = 2 << 20;
-  std::string screen(65536, 'a');
-  std::vector<pollfd> none;
-  for (size_t sent = 0; sent < total; sent += screen.size()) {
-    kit->WriteString(screen);
-    while (kit->OutputWaiting() > 65536) kit->WaitOutput(100, none);
-  }
+  WriteScreens(*kit, total, 65536, 65536);
   kit->Close();
   close(door);  // the door's exit: the last descriptor of the socket goes
   reader.join();
   close(caller);
-  // The telnet offer came first: 18 bytes (six option commands).
-  EXPECT_EQ(received.load(), total + 18);
+  EXPECT_EQ(received.load(), total + kOffer.size());  // the telnet offer came first
 }
 
 // A caller on a slow link who keeps reading: when the door ends it is up
@@ -236,22 +250,10 @@ TEST_F(LineOutputTest, ASlowCallerWhoKeepsReadingGetsTheLastScreensWhole) {
     auto kit = OpenOn("fd:" + std::to_string(door));
     ASSERT_TRUE(kit);
     std::atomic<size_t> received{0};
-    std::thread reader([&] {
-      char buf[2048];
-      for (;;) {
-        ssize_t n = read(caller, buf, sizeof buf);
-        if (n <= 0) break;
-        received += size_t(n);
-        usleep(100000);  // about 20 kB/s
-      }
-    });
+    // 2 kB every 0.1 s: about 20 kB/s.
+    std::thread reader = CountingReader(caller, received, 2048, [](size_t) { return 100000u; });
     const size_t total = 320 * 1024;
-    const std::string screen(32768, 'a');
-    std::vector<pollfd> none;
-    for (size_t sent = 0; sent < total; sent += screen.size()) {
-      kit->WriteString(screen);
-      while (kit->OutputWaiting() > kit->OutputAhead()) kit->WaitOutput(100, none);
-    }
+    WriteScreens(*kit, total, 32768, kit->OutputAhead());
     ASSERT_GT(kit->OutputWaiting(), 200000u);  // the end finds most of it still waiting
     const auto start = std::chrono::steady_clock::now();
     kit->Close();
@@ -259,7 +261,7 @@ TEST_F(LineOutputTest, ASlowCallerWhoKeepsReadingGetsTheLastScreensWhole) {
     close(door);
     reader.join();
     close(caller);
-    EXPECT_EQ(received.load(), total + 18);  // the telnet offer first
+    EXPECT_EQ(received.load(), total + kOffer.size());  // the telnet offer first
     EXPECT_GT(seconds, 10.0);  // the transfer itself takes more than ten seconds
   }
 }
@@ -360,9 +362,6 @@ HangUpSeen HangUpAfter(Kind kind, const std::string& goodbye, bool caller_reads)
   return seen;
 }
 
-// Six option commands the telnet line offers with its first write.
-constexpr size_t kOfferSize = 18;
-
 class HangUpTest : public LineOutputTest, public ::testing::WithParamInterface<Kind> {};
 
 TEST_P(HangUpTest, WhatTheDoorWroteBeforeTheHangUpReachesTheCaller) {
@@ -372,7 +371,7 @@ TEST_P(HangUpTest, WhatTheDoorWroteBeforeTheHangUpReachesTheCaller) {
     goodbye += "Goodbye!";
     const HangUpSeen seen = HangUpAfter(GetParam(), goodbye, true);
     ASSERT_TRUE(seen.opened);
-    const size_t offer = GetParam() == Kind::kTelnet ? kOfferSize : 0;
+    const size_t offer = GetParam() == Kind::kTelnet ? kOffer.size() : 0;
     ASSERT_EQ(seen.got.size(), offer + goodbye.size());
     EXPECT_TRUE(seen.got.substr(offer) == goodbye);
     EXPECT_TRUE(GetParam() == Kind::kSerial || seen.ended);

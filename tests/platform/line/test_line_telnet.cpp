@@ -22,9 +22,6 @@ namespace {
 using namespace std::string_literals;
 
 const std::string kIac = "\xff";
-// WILL ECHO, WILL SGA, WILL BINARY, DO BINARY, DO NAWS, DO TERMINAL-TYPE
-const std::string kOffer =
-    "\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00\xff\xfd\x1f\xff\xfd\x18"s;
 
 class TelnetLineTest : public DoorTest {
  protected:
@@ -44,13 +41,8 @@ class TelnetLineTest : public DoorTest {
   std::unique_ptr<LineKit> OpenPair() {
     if (peer_ >= 0) close(peer_);
     if (door_fd_ >= 0) close(door_fd_);
-    int sv[2];
-    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-    peer_ = sv[0];
-    door_fd_ = sv[1];
-    setenv("VANTRA_COM1", ("fd:" + std::to_string(door_fd_)).c_str(), 1);
     std::string error;
-    auto kit = OpenLine(1, 8, 0, 38400, 3, error);
+    auto kit = OpenTelnetPair(peer_, door_fd_, error);
     EXPECT_TRUE(kit) << error;
     if (kit) kit->FlushOutput();  // the door's first wait sends the offer
     EXPECT_EQ(ReadCount(peer_, kOffer.size()), kOffer);
@@ -367,13 +359,8 @@ TEST_F(TelnetLineTest, AnswersLeaveWithTheDoorsNextWrite) {
 // The offer is not a write of its own: it leaves with the door's first
 // bytes (the probe or the first screen), ahead of them.
 TEST_F(TelnetLineTest, TheOfferLeavesWithTheDoorsFirstWrite) {
-  int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-  peer_ = sv[0];
-  door_fd_ = sv[1];
-  setenv("VANTRA_COM1", ("fd:" + std::to_string(door_fd_)).c_str(), 1);
   std::string error;
-  auto kit = OpenLine(1, 8, 0, 38400, 3, error);
+  auto kit = OpenTelnetPair(peer_, door_fd_, error);
   ASSERT_TRUE(kit) << error;
   EXPECT_EQ(ReadQuiet(peer_, 30), "");
   kit->WriteString("\x1b[6n");

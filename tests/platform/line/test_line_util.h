@@ -3,11 +3,13 @@
 #pragma once
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/line/line_open.h"
@@ -70,6 +72,24 @@ inline std::string KitRead(LineKit& kit, size_t n, int timeout_ms = 2000) {
   }
   return got;
 }
+
+// A Unix socket pair whose door end is handed to the kit as fd:N (a telnet
+// line). Null with `error` set when it did not open.
+inline std::unique_ptr<LineKit> OpenTelnetPair(int& peer, int& door, std::string& error) {
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) {
+    error = "no socket pair";
+    return nullptr;
+  }
+  peer = sv[0];
+  door = sv[1];
+  setenv("VANTRA_COM1", ("fd:" + std::to_string(door)).c_str(), 1);
+  return OpenLine(1, 8, 0, 38400, 3, error);
+}
+
+// What the telnet line offers first: WILL ECHO, WILL SGA, WILL BINARY,
+// DO BINARY, DO NAWS, DO TERMINAL-TYPE.
+inline const std::string kOffer("\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00\xff\xfd\x1f\xff\xfd\x18", 18);
 
 // The kit's settings cleared, so a test sees only what it sets.
 inline void ClearLineSettings() {

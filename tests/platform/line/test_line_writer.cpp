@@ -28,9 +28,6 @@ namespace {
 
 using namespace std::string_literals;
 
-// WILL ECHO, WILL SGA, WILL BINARY, DO BINARY, DO NAWS, DO TERMINAL-TYPE
-const std::string kOffer =
-    "\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00\xff\xfd\x1f\xff\xfd\x18"s;
 
 std::string Doubled(const std::string& s) {
   std::string out;
@@ -61,13 +58,8 @@ class LineWriterTest : public DoorTest {
   void SetUp() override {
     DoorTest::SetUp();
     ClearLineSettings();
-    int sv[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-    peer_ = sv[0];
-    door_fd_ = sv[1];
-    setenv("VANTRA_COM1", ("fd:" + std::to_string(door_fd_)).c_str(), 1);
     std::string error;
-    kit_ = OpenLine(1, 8, 0, 38400, 3, error);
+    kit_ = OpenTelnetPair(peer_, door_fd_, error);
     ASSERT_TRUE(kit_) << error;
     kit_->FlushOutput();  // the door's first wait sends the offer
     ASSERT_EQ(ReadCount(peer_, kOffer.size()), kOffer);

@@ -119,28 +119,42 @@ std::string DataNow(int fd) {
   return data;
 }
 
-class PosixKitTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+// No terminal for the platform to take (standard input is /dev/null), no
+// sound device, no line settings but the test's own; Leave() puts it back.
+class NoTerminal {
+ public:
+  void Enter() {
     ClearLineSettings();
-    // No terminal for the platform to take, no sound device.
     saved_stdin_ = dup(STDIN_FILENO);
     int null_fd = open("/dev/null", O_RDONLY);
     dup2(null_fd, STDIN_FILENO);
     close(null_fd);
     setenv("VANTRA_AUDIO", "off", 1);
+  }
+  void Leave() {
+    dup2(saved_stdin_, STDIN_FILENO);
+    close(saved_stdin_);
+    unsetenv("VANTRA_AUDIO");
+    ClearLineSettings();
+  }
+
+ private:
+  int saved_stdin_ = -1;
+};
+
+class PosixKitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    no_terminal_.Enter();
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0);
     setenv("VANTRA_COM1", ("fd:" + std::to_string(fds_[0])).c_str(), 1);
   }
   void TearDown() override {
-    dup2(saved_stdin_, STDIN_FILENO);
-    close(saved_stdin_);
     close(fds_[0]);
     close(fds_[1]);
-    unsetenv("VANTRA_AUDIO");
-    ClearLineSettings();
+    no_terminal_.Leave();
   }
-  int saved_stdin_ = -1;
+  NoTerminal no_terminal_;
   int fds_[2] = {-1, -1};
 };
 
@@ -412,12 +426,7 @@ enum class Line { kSocket, kPty };
 class PosixKitKeysTest : public ::testing::TestWithParam<Line> {
  protected:
   void SetUp() override {
-    ClearLineSettings();
-    saved_stdin_ = dup(STDIN_FILENO);
-    int null_fd = open("/dev/null", O_RDONLY);
-    dup2(null_fd, STDIN_FILENO);
-    close(null_fd);
-    setenv("VANTRA_AUDIO", "off", 1);
+    no_terminal_.Enter();
     if (GetParam() == Line::kSocket) {
       int fds[2];
       ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
@@ -434,15 +443,12 @@ class PosixKitKeysTest : public ::testing::TestWithParam<Line> {
   }
   void TearDown() override {
     InstallPlatform(nullptr);
-    dup2(saved_stdin_, STDIN_FILENO);
-    close(saved_stdin_);
     if (door_fd_ >= 0) close(door_fd_);
     close(caller_fd_);
-    unsetenv("VANTRA_AUDIO");
-    ClearLineSettings();
+    no_terminal_.Leave();
   }
 
-  int saved_stdin_ = -1;
+  NoTerminal no_terminal_;
   int door_fd_ = -1;
   int caller_fd_ = -1;
 };
